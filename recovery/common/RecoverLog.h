@@ -1,0 +1,27 @@
+#pragma once
+// The log object: daily log files in logs/recover/ below the program folder.
+#include <string>
+
+class CRecoverLog {
+ public:
+  CRecoverLog();
+
+  // module, source line, level (compared with the threshold), label kind
+  // (1 INF, 2 WRN, 3 ERR, 4 MNT, 5 DBG), camera (-1 none), timer (-1 none),
+  // then the message format and its arguments. Never fails its caller.
+  void WriteLog(const char* module, int line, int level, int kind, int camera, int timer,
+                const char* format, ...) __attribute__((format(printf, 8, 9)));
+
+  void WriteLogFile(int length, const char* text);
+  std::string GetLogTimeStamp();
+
+  std::string m_strModulePath;
+  std::string m_strLogPrefix;
+  std::string m_strLogExt;
+  int m_nLogLevel;
+};
+
+// True when every character is a decimal digit (the empty text counts).
+bool IsDigitString(const std::string& text);
+// The value of a digit string, else -1.
+int DigitStringToInt(const std::string& text);

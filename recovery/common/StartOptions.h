@@ -1,0 +1,11 @@
+#pragma once
+// Process-wide start options, set while the command line is parsed and only
+// read afterwards.
+#include <string>
+
+extern int g_nSelectDate;
+extern bool g_bAutoMode;
+extern bool g_bCoreOnly;
+extern std::string g_strRecoverPath;
+// Handle of the single-instance lock; null until start-up takes the lock.
+extern void* g_hSingleInstanceMutex;
