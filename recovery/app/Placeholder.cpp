@@ -1,0 +1,1 @@
+int rb_app_placeholder = 0;
