@@ -22,6 +22,8 @@ struct RegValue {
 inline constexpr int kRegOk = 0;
 inline constexpr int kRegNotFound = 2;
 inline constexpr int kRegAccessDenied = 5;
+inline constexpr int kRegInvalidParameter = 87;  // e.g. a text with a line break
+inline constexpr int kRegCorrupt = 1009;         // the store could not be parsed: no write
 
 class RegistryKey {
  public:
@@ -37,5 +39,9 @@ class RegistryKey {
 int OpenUserKeyForRead(const std::string& subKey, std::unique_ptr<RegistryKey>& key);
 // Opens a key of the current user with full access, creating it when missing.
 int CreateUserKey(const std::string& subKey, std::unique_ptr<RegistryKey>& key);
+
+// The file that holds the current user's registry: TAV4_REGISTRY_FILE when
+// set, else $XDG_CONFIG_HOME/korvane/registry.reg (~/.config when unset).
+std::string RegistryFilePath();
 
 }  // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Closes a descriptor on every path out of a scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  ~FileDescriptor() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return m_fd; }
+  bool CloseChecked() {
+    int fd = m_fd;
+    m_fd = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int m_fd;
+};
+
+bool WriteAll(int fd, const std::string& contents) {
+  size_t written = 0;
+  while (written < contents.size()) {
+    ssize_t n = write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Makes the rename itself durable; failures only weaken durability.
+void SyncFolder(const std::string& folder) {
+  FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) fsync(dir.get());
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  contents.clear();
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  struct stat status {};
+  if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  std::vector<char> chunk(64 * 1024);
+  for (;;) {
+    ssize_t n = read(file.get(), chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    contents.append(chunk.data(), static_cast<size_t>(n));
+  }
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
+                           unsigned newFileMode) {
+  std::string tempPath = path + ".tmpXXXXXX";
+  std::vector<char> pattern(tempPath.begin(), tempPath.end());
+  pattern.push_back('\0');
+  FileDescriptor temp(mkostemp(pattern.data(), O_CLOEXEC));
+  if (temp.get() < 0) return false;
+  tempPath.assign(pattern.data());
+
+  struct stat original {};
+  mode_t mode = static_cast<mode_t>(newFileMode);
+  if (stat(path.c_str(), &original) == 0) mode = original.st_mode & 07777;
+  bool ok = fchmod(temp.get(), mode) == 0 && WriteAll(temp.get(), contents) &&
+            fsync(temp.get()) == 0;
+  ok = temp.CloseChecked() && ok;
+  if (ok && rename(tempPath.c_str(), path.c_str()) == 0) {
+    SyncFolder(FolderOf(path));
+    return true;
+  }
+  unlink(tempPath.c_str());
+  return false;
+}
+
+bool IsExistingReadOnlyFile(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return false;
+  return (status.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+}  // namespace platform
