@@ -1,0 +1,152 @@
+#include "recovery/recfile/TavFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "platform/PathSeparator.h"
+
+namespace {
+
+constexpr size_t kZeroChunk = 65536;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of(platform::kPathSeparator);
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of(platform::kPathSeparator);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+CTavFile::~CTavFile() { Close(); }
+
+CTavFile::CTavFile(CTavFile&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+  other.m_fd = -1;
+}
+
+CTavFile& CTavFile::operator=(CTavFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    m_fd = other.m_fd;
+    m_path = std::move(other.m_path);
+    other.m_fd = -1;
+  }
+  return *this;
+}
+
+bool CTavFile::Open(const std::string& path, Mode mode) {
+  Close();
+  const int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  m_fd = ::open(path.c_str(), flags);
+  if (m_fd < 0) return false;
+  struct stat st {};
+  if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Close();
+    return false;
+  }
+  m_path = path;
+  return true;
+}
+
+bool CTavFile::CreateUniqueBeside(const std::string& neighbourPath) {
+  Close();
+  std::string pattern = platform::JoinPath(FolderOf(neighbourPath), "." + NameOf(neighbourPath) + ".XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (m_fd < 0) return false;
+  m_path = name.data();
+  return true;
+}
+
+void CTavFile::Close() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  m_path.clear();
+}
+
+int64_t CTavFile::Length() const {
+  struct stat st {};
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int64_t CTavFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
+  if (m_fd < 0 || offset < 0) return -1;
+  size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < size) {
+    const ssize_t got = ::pread(m_fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool CTavFile::ReadExactly(int64_t offset, void* buffer, size_t size) const {
+  return ReadAt(offset, buffer, size) == static_cast<int64_t>(size);
+}
+
+bool CTavFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
+  if (m_fd < 0 || offset < 0) return false;
+  size_t done = 0;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (done < size) {
+    const ssize_t put = ::pwrite(m_fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool CTavFile::WriteZeros(int64_t offset, int64_t count) {
+  if (count < 0) return false;
+  const std::vector<char> zeros(static_cast<size_t>(std::min<int64_t>(count, kZeroChunk)), 0);
+  while (count > 0) {
+    const size_t piece = static_cast<size_t>(std::min<int64_t>(count, kZeroChunk));
+    if (!WriteAt(offset, zeros.data(), piece)) return false;
+    offset += static_cast<int64_t>(piece);
+    count -= static_cast<int64_t>(piece);
+  }
+  return true;
+}
+
+bool CTavFile::Truncate(int64_t length) {
+  return m_fd >= 0 && length >= 0 && ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
+}
+
+bool CTavFile::Flush() { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+
+int64_t TavFileLength(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool TavPathExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool TavReplaceFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool TavDeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -1,0 +1,59 @@
+#pragma once
+// An open recording file: positional reads and writes, length and truncation.
+// The one place that touches the operating system's file calls, so another
+// platform only replaces TavFile.cpp. Every open file is closed by the owner's
+// destructor on every path.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CTavFile {
+ public:
+  enum class Mode { ReadOnly, ReadWrite };
+
+  CTavFile() = default;
+  ~CTavFile();
+  CTavFile(const CTavFile&) = delete;
+  CTavFile& operator=(const CTavFile&) = delete;
+  CTavFile(CTavFile&& other) noexcept;
+  CTavFile& operator=(CTavFile&& other) noexcept;
+
+  // Opens an existing file in binary mode; other openers may read and write.
+  bool Open(const std::string& path, Mode mode);
+  // Creates a new empty file with a unique name beside `neighbourPath` (same
+  // folder, name beginning with "." so folder listings skip it) and opens it
+  // for reading and writing. The chosen path is in Path().
+  bool CreateUniqueBeside(const std::string& neighbourPath);
+  void Close();
+  bool IsOpen() const { return m_fd >= 0; }
+  const std::string& Path() const { return m_path; }
+
+  // Current length in bytes, -1 when it cannot be had.
+  int64_t Length() const;
+  // Reads up to `size` bytes at `offset`; gives the number read (short at the
+  // end of the file), -1 on an error or a negative offset.
+  int64_t ReadAt(int64_t offset, void* buffer, size_t size) const;
+  // Reads exactly `size` bytes; false on a short read.
+  bool ReadExactly(int64_t offset, void* buffer, size_t size) const;
+  // Writes all `size` bytes at `offset`; false on any failure.
+  bool WriteAt(int64_t offset, const void* buffer, size_t size);
+  // Writes `count` zero bytes at `offset` in bounded pieces.
+  bool WriteZeros(int64_t offset, int64_t count);
+  // Cuts or extends (with zeros) the file to `length` bytes.
+  bool Truncate(int64_t length);
+  // Flushes written data to the disk.
+  bool Flush();
+
+ private:
+  int m_fd = -1;
+  std::string m_path;
+};
+
+// Length of the file at `path`, -1 when its status cannot be read.
+int64_t TavFileLength(const std::string& path);
+// True when `path` names an existing file or folder.
+bool TavPathExists(const std::string& path);
+// Renames `from` over `to` in one step (same folder). False on failure.
+bool TavReplaceFile(const std::string& from, const std::string& to);
+// Deletes a file; false when it could not be deleted.
+bool TavDeleteFile(const std::string& path);

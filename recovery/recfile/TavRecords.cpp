@@ -1,0 +1,95 @@
+// Field-by-field little-endian encoding of the recording file's records.
+#include <cstring>
+
+#include "recovery/recfile/TavFormat.h"
+
+namespace {
+
+uint32_t GetU32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+int32_t GetI32(const uint8_t* p) { return static_cast<int32_t>(GetU32(p)); }
+
+uint64_t GetU64(const uint8_t* p) { return uint64_t{GetU32(p)} | (uint64_t{GetU32(p + 4)} << 32); }
+
+void PutU32(uint32_t value, uint8_t* p) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void PutI32(int32_t value, uint8_t* p) { PutU32(static_cast<uint32_t>(value), p); }
+
+void PutU64(uint64_t value, uint8_t* p) {
+  PutU32(static_cast<uint32_t>(value), p);
+  PutU32(static_cast<uint32_t>(value >> 32), p + 4);
+}
+
+}  // namespace
+
+void DecodeFileHeader(const uint8_t* bytes, _struct_file_header& header) {
+  header.data_offset = GetI32(bytes + 0);
+  header.codec = bytes[4];
+  std::memcpy(header.reserved1, bytes + 5, 3);
+  header.file_start = GetU64(bytes + 8);
+  header.file_end = GetU64(bytes + 16);
+  std::memcpy(header.reserved2, bytes + 24, 4);
+  std::memcpy(header.stream_info, bytes + 28, 32);
+  header.video_count = GetI32(bytes + 60);
+  header.audio_count = GetI32(bytes + 64);
+}
+
+void EncodeFileHeader(const _struct_file_header& header, uint8_t* bytes) {
+  PutI32(header.data_offset, bytes + 0);
+  bytes[4] = header.codec;
+  std::memcpy(bytes + 5, header.reserved1, 3);
+  PutU64(header.file_start, bytes + 8);
+  PutU64(header.file_end, bytes + 16);
+  std::memcpy(bytes + 24, header.reserved2, 4);
+  std::memcpy(bytes + 28, header.stream_info, 32);
+  PutI32(header.video_count, bytes + 60);
+  PutI32(header.audio_count, bytes + 64);
+}
+
+void DecodeVideoIndex(const uint8_t* bytes, _struct_video_index& entry) {
+  entry.offset = GetI32(bytes + 0);
+  entry.size = GetI32(bytes + 4);
+  entry.time = GetU64(bytes + 8);
+  std::memcpy(entry.reserved, bytes + 16, 4);
+  entry.extra_frames = GetI32(bytes + 20);
+}
+
+void EncodeVideoIndex(const _struct_video_index& entry, uint8_t* bytes) {
+  PutI32(entry.offset, bytes + 0);
+  PutI32(entry.size, bytes + 4);
+  PutU64(entry.time, bytes + 8);
+  std::memcpy(bytes + 16, entry.reserved, 4);
+  PutI32(entry.extra_frames, bytes + 20);
+}
+
+void DecodeAudioIndex(const uint8_t* bytes, _struct_audio_index& entry) {
+  entry.offset = GetI32(bytes + 0);
+  entry.size = GetI32(bytes + 4);
+  entry.time = GetU64(bytes + 8);
+  std::memcpy(entry.reserved, bytes + 16, 4);
+}
+
+void EncodeAudioIndex(const _struct_audio_index& entry, uint8_t* bytes) {
+  PutI32(entry.offset, bytes + 0);
+  PutI32(entry.size, bytes + 4);
+  PutU64(entry.time, bytes + 8);
+  std::memcpy(bytes + 16, entry.reserved, 4);
+}
+
+void EncodeDataSizes(const _struct_data_sizes& sizes, uint8_t* bytes) {
+  PutI32(sizes.video_size, bytes + 0);
+  PutI32(sizes.audio_size, bytes + 4);
+}
+
+int32_t StreamInfoWidth(const _struct_file_header& header) { return GetI32(header.stream_info + 0); }
+
+int32_t StreamInfoHeight(const _struct_file_header& header) { return GetI32(header.stream_info + 4); }
+
+void SetStreamInfoSize(_struct_file_header& header, int32_t width, int32_t height) {
+  PutI32(width, header.stream_info + 0);
+  PutI32(height, header.stream_info + 4);
+}
