@@ -1,0 +1,36 @@
+#pragma once
+// The two tables of a day database exactly as the tool creates them, and the
+// column lists in which values are always written and read.
+
+namespace idxdb {
+
+inline constexpr const char kIdxTableName[] = "idx_tb";
+inline constexpr const char kCntTableName[] = "cnt_tb";
+
+inline constexpr const char kCreateIdxTableSql[] =
+    "CREATE TABLE idx_tb (idx_id INTEGER PRIMARY KEY AUTOINCREMENT,rec_id TEXT,active_flg "
+    "INTEGER,cam_id INTEGER,format INTEGER,date INTEGER,start_time INTEGER,end_time "
+    "INTEGER,rec_trigger INTEGER,rec_mode INTEGER,keyword1 TEXT,keyword2 TEXT,rec_size "
+    "INTEGER,sound INTEGER,resolution INTEGER,quality INTEGER,img_total INTEGER,interval "
+    "INTEGER,reserve01 NONE,reserve02 NONE,reserve03 NONE,reserve04 NONE,reserve05 "
+    "NONE,reserve06 NONE,reserve07 NONE,reserve08 NONE,reserve09 NONE,reserve10 NONE);";
+
+inline constexpr const char kCreateCntTableSql[] =
+    "CREATE TABLE cnt_tb (cnt_id INTEGER PRIMARY KEY AUTOINCREMENT,rec_id TEXT,cam_id "
+    "INTEGER,hour INTEGER,minute INTEGER,start_time INTEGER,end_time INTEGER,size "
+    "INTEGER,img INTEGER,reserve01 TEXT,reserve02 NONE,reserve03 NONE,reserve04 "
+    "NONE,reserve05 NONE,reserve06 NONE,reserve07 NONE,reserve08 NONE,reserve09 "
+    "NONE,reserve10 NONE);";
+
+// 17 columns of idx_tb, in the order values are bound and read.
+inline constexpr const char kIdxColumns[] =
+    "rec_id,active_flg,cam_id,format,date,start_time,end_time,rec_trigger,rec_mode,keyword1,"
+    "keyword2,rec_size,sound,resolution,quality,img_total,interval";
+inline constexpr int kIdxColumnCount = 17;
+
+// 9 columns of cnt_tb, in the order values are bound and read.
+inline constexpr const char kCntColumns[] =
+    "rec_id,cam_id,hour,minute,start_time,end_time,size,img,reserve01";
+inline constexpr int kCntColumnCount = 9;
+
+}  // namespace idxdb

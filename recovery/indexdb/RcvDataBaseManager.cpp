@@ -1,0 +1,245 @@
+#include "recovery/indexdb/RcvDataBaseManager.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "platform/PathSeparator.h"
+#include "recovery/common/Config.h"
+#include "recovery/indexdb/IdxSchema.h"
+#include "recovery/indexdb/RcvDataBaseInternal.h"
+#include "recovery/indexdb/SqlExecText.h"
+
+namespace {
+
+constexpr const char kModule[] = "RcvDataBaseManager";
+constexpr int kLogLevel = 1;
+constexpr int kInf = idxdb::kLogInf;
+constexpr int kWrn = idxdb::kLogWrn;
+constexpr int kErr = idxdb::kLogErr;
+
+constexpr int kCreateBusyTimeoutMs = 10000;
+constexpr int kCreateAttempts = 10;
+constexpr int kTransactionBusyTimeoutMs = 0;
+constexpr int kTransactionAttempts = 1;
+
+}  // namespace
+
+CRcvDataBaseManager::CRcvDataBaseManager()
+    : m_nProgress(0),
+      m_nRunState(kRunStateRunning),
+      m_bIdxTableCreated(false),
+      m_bCntTableCreated(false),
+      m_nDate(0),
+      m_pFileOps(&idxdb::CDbFileOps::Default()) {}
+
+void CRcvDataBaseManager::SetFileOpsForTesting(idxdb::CDbFileOps* ops) {
+  m_pFileOps = ops != nullptr ? ops : &idxdb::CDbFileOps::Default();
+}
+
+void CRcvDataBaseManager::SetBusyTimeoutForTesting(std::function<int(int)> map) {
+  m_fnBusyTimeout = std::move(map);
+}
+
+void CRcvDataBaseManager::SetLogObserverForTesting(std::function<void(int, const std::string&)> observer) {
+  m_fnLogObserver = std::move(observer);
+}
+
+bool CRcvDataBaseManager::IsCancelRequested() const { return m_nRunState.load() == kRunStateCancelRequested; }
+
+void CRcvDataBaseManager::Log(int line, int kind, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (length > 0) {
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    text.assign(buffer.data(), static_cast<size_t>(length));
+  }
+  va_end(args);
+  m_log.WriteLog(kModule, line, kLogLevel, kind, -1, -1, "%s", text.c_str());
+  if (m_fnLogObserver) m_fnLogObserver(kind, text);
+}
+
+int CRcvDataBaseManager::SqlExec(sqlite3* db, const std::string& sql, int busy_timeout_ms, int attempts) {
+  const std::string text = idxdb::SqlExecText(sql);
+  if (attempts < 1) return SQLITE_OK;
+  const int busyTimeout = m_fnBusyTimeout ? m_fnBusyTimeout(busy_timeout_ms) : busy_timeout_ms;
+  int rc = SQLITE_OK;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    sqlite3_busy_timeout(db, busyTimeout);
+    rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return SQLITE_OK;
+  }
+  DB_LOG(kWrn, "{2100}sqlite3_exec() Retry [err:%d][times:%d][date:%d]", rc, attempts - 1, m_nDate);
+  return rc;
+}
+
+int CRcvDataBaseManager::OpenNewDataBase(idxdb::SqliteConnection& db) {
+  int rc = db.OpenReadWrite(m_strNewDBPath);
+  if (rc != SQLITE_OK) DB_LOG(kErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
+  return rc;
+}
+
+void CRcvDataBaseManager::CloseLogged(idxdb::SqliteConnection& db) {
+  if (db.Close() != SQLITE_OK) DB_LOG(kErr, "{3107}sqlite3_close() [date:%d]", m_nDate);
+}
+
+void CRcvDataBaseManager::FinalizeLogged(idxdb::SqliteStatement& stmt) {
+  if (stmt.Finalize() != SQLITE_OK) DB_LOG(kErr, "{3106}sqlite3_finalize() [date:%d]", m_nDate);
+}
+
+int CRcvDataBaseManager::InitializeDataBase(int day, const std::string& folder) {
+  m_nDate = day;
+  const std::string dayText = std::to_string(day);
+  const std::string base = folder + platform::kPathSeparator + dayText;
+  m_strDBPath = base + ".db";
+  m_strNewDBPath = base + "_new.db";
+  m_strBakDBPath = base + "_bak.db";
+
+  if (make_path_folders(m_strDBPath) == -1) DB_LOG(kErr, "{3011}_mkdir() Error [path:%s]", m_strDBPath.c_str());
+  if (!m_pFileOps->ReplaceWithCopy(m_strDBPath, m_strBakDBPath))
+    DB_LOG(kErr, "{3012} DBfile copy error. [backupFile:%s]", m_strBakDBPath.c_str());
+  // A leftover new database counts as deleted only when there was one to delete.
+  if (!m_pFileOps->Exists(m_strNewDBPath) || !m_pFileOps->Remove(m_strNewDBPath))
+    DB_LOG(kErr, "{3013} DBfile delete error. [TmpFile:%s]", m_strNewDBPath.c_str());
+
+  int rc = CreateTables();
+  DB_LOG(kInf, "{1105}InitializeDataBase() [date:%d]", m_nDate);
+  return rc;
+}
+
+int CRcvDataBaseManager::CreateTables() {
+  int rc = CreateIdxTable();
+  if (rc != SQLITE_OK) {
+    DB_LOG(kErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
+    m_bIdxTableCreated = false;
+    return rc;
+  }
+  m_bIdxTableCreated = true;
+  rc = CreateCntTable();
+  if (rc != SQLITE_OK) {
+    DB_LOG(kErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
+    m_bCntTableCreated = false;
+    return rc;
+  }
+  m_bCntTableCreated = true;
+  return SQLITE_OK;
+}
+
+int CRcvDataBaseManager::CreateIdxTable() {
+  return CreateTable(idxdb::kCreateIdxTableSql, 1100, "CreateIdxTable");
+}
+
+int CRcvDataBaseManager::CreateCntTable() {
+  return CreateTable(idxdb::kCreateCntTableSql, 1101, "CreateCntTable");
+}
+
+int CRcvDataBaseManager::CreateTable(const char* createSql, int okCode, const char* okText) {
+  idxdb::SqliteConnection db;
+  int rc = OpenNewDataBase(db);
+  if (rc != SQLITE_OK) return rc;
+  rc = SqlExec(db.get(), createSql, kCreateBusyTimeoutMs, kCreateAttempts);
+  if (rc == SQLITE_OK) DB_LOG(kInf, "{%04d}%s OK [date:%d]", okCode, okText, m_nDate);
+  CloseLogged(db);
+  return rc;
+}
+
+namespace {
+
+std::string InsertStatement(const char* table, const char* columns, int columnCount) {
+  std::string placeholders;
+  for (int i = 0; i < columnCount; ++i) placeholders += i == 0 ? "?" : ",?";
+  return std::string("INSERT INTO ") + table + " (" + columns + ") " + "VALUES" + " (" + placeholders + ");";
+}
+
+void BindCntRow(idxdb::SqliteStatement& stmt, const _struct_cnt_info& row) {
+  stmt.BindText(1, row.rec_id);
+  stmt.BindInt(2, row.cam_id);
+  stmt.BindInt(3, row.hour);
+  stmt.BindInt(4, row.minute);
+  stmt.BindInt(5, row.start_time);
+  stmt.BindInt(6, row.end_time);
+  stmt.BindInt64(7, row.size);
+  stmt.BindInt(8, row.img);
+  stmt.BindText(9, row.reserve01);
+}
+
+void BindIdxRow(idxdb::SqliteStatement& stmt, const _struct_idx_info& row) {
+  stmt.BindText(1, row.rec_id);
+  stmt.BindInt(2, row.active_flg);
+  stmt.BindInt(3, row.cam_id);
+  stmt.BindInt(4, row.format);
+  stmt.BindInt(5, row.date);
+  stmt.BindInt(6, row.start_time);
+  stmt.BindInt(7, row.end_time);
+  stmt.BindInt(8, row.rec_trigger);
+  stmt.BindInt(9, row.rec_mode);
+  stmt.BindText(10, row.keyword1);
+  stmt.BindText(11, row.keyword2);
+  stmt.BindInt64(12, row.rec_size);
+  stmt.BindInt(13, row.sound);
+  stmt.BindInt(14, row.resolution);
+  stmt.BindInt(15, row.quality);
+  stmt.BindInt(16, row.img_total);
+  stmt.BindInt(17, row.interval);
+}
+
+}  // namespace
+
+int CRcvDataBaseManager::InsertCNTArray(const std::vector<_struct_cnt_info>& rows) {
+  if (!m_bCntTableCreated) {
+    int rc = CreateCntTable();
+    if (rc != SQLITE_OK) DB_LOG(kErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
+  }
+  const std::string sql = InsertStatement(idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount);
+  return InsertRowsInTransaction(sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) {
+    BindCntRow(stmt, rows[i]);
+  });
+}
+
+int CRcvDataBaseManager::InsertIDXArray(const std::vector<_struct_idx_info>& rows) {
+  if (rows.empty()) return -1;
+  if (!m_bIdxTableCreated) {
+    int rc = CreateIdxTable();
+    if (rc != SQLITE_OK) DB_LOG(kErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
+  }
+  const std::string sql = InsertStatement(idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount);
+  return InsertRowsInTransaction(sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) {
+    BindIdxRow(stmt, rows[i]);
+  });
+}
+
+int CRcvDataBaseManager::InsertRowsInTransaction(const std::string& sql, size_t rowCount,
+                                                 const std::function<void(idxdb::SqliteStatement&, size_t)>& bind) {
+  idxdb::SqliteConnection db;
+  if (OpenNewDataBase(db) != SQLITE_OK) return -1;
+  idxdb::SqliteStatement stmt;
+  int rc = stmt.Prepare(db.get(), sql);
+  if (rc != SQLITE_OK) {
+    DB_LOG(kErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
+    CloseLogged(db);
+    return -1;
+  }
+  rc = SqlExec(db.get(), "BEGIN;", kTransactionBusyTimeoutMs, kTransactionAttempts);
+  if (rc != SQLITE_OK) DB_LOG(kErr, "{3103}SqlExec(BEGIN) [err:%d][date:%d]", rc, m_nDate);
+
+  for (size_t i = 0; i < rowCount; ++i) {
+    stmt.Reset();
+    bind(stmt, i);
+    rc = stmt.Step();
+    if (rc != SQLITE_DONE) DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+  }
+  // Reset so the statement holds no read or write of the transaction open.
+  stmt.Reset();
+
+  rc = SqlExec(db.get(), "COMMIT;", kTransactionBusyTimeoutMs, kTransactionAttempts);
+  if (rc != SQLITE_OK) DB_LOG(kErr, "{3105}SqlExec(COMMIT) [err:%d][date:%d]", rc, m_nDate);
+  FinalizeLogged(stmt);
+  CloseLogged(db);
+  return 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The database manager: builds one day's index database at a time, merges it
+// with what the recorder's old database knew and swaps the day's files.
+// Every operation opens and closes its own SQLite connection.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "recovery/common/RecoverLog.h"
+#include "recovery/indexdb/DbFileOps.h"
+#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/indexdb/SqliteHandles.h"
+
+class CRcvDataBaseManager {
+ public:
+  // Values of m_nRunState.
+  static constexpr int kRunStateRunning = 0;
+  static constexpr int kRunStateCancelRequested = 1;
+  static constexpr int kRunStateFinished = 2;
+
+  // Result of GetIdxAndInsert when it saw a cancel.
+  static constexpr int kMergeCancelled = 2;
+
+  CRcvDataBaseManager();
+  virtual ~CRcvDataBaseManager() = default;
+  CRcvDataBaseManager(const CRcvDataBaseManager&) = delete;
+  CRcvDataBaseManager& operator=(const CRcvDataBaseManager&) = delete;
+
+  // Runs one SQL text with retries; 0 or the last SQLite result.
+  int SqlExec(sqlite3* db, const std::string& sql, int busy_timeout_ms, int attempts);
+
+  // Building the new database.
+  int InitializeDataBase(int day, const std::string& folder);
+  int CreateTables();
+  int CreateIdxTable();
+  int CreateCntTable();
+  int InsertCNTArray(const std::vector<_struct_cnt_info>& rows);
+  int InsertIDXArray(const std::vector<_struct_idx_info>& rows);
+
+  // Merging with the old (backup) database.
+  int GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& rows);
+  int GetIdxAndInsert(const std::vector<_struct_resolution_info>& resolutions,
+                      const std::vector<_struct_recid_info>& sound_list);
+  int GetRecIDArrayFromNewDB(std::vector<_struct_idx_info>& out);
+  int GetIdxInfoFromNewDB(_struct_idx_info& record);
+  int GetIdxInfoFromOldDB(_struct_idx_info& record);
+  static bool IsHexString(const std::string& text);
+
+  // Ending a day.
+  int FinalizeDataBase();
+  int CancelDataBase();
+  int DeleteDataBaseAll();
+
+  // Test seams; the product never calls them.
+  void SetFileOpsForTesting(idxdb::CDbFileOps* ops);
+  // Maps the busy time-out a caller asks for to the one actually set.
+  void SetBusyTimeoutForTesting(std::function<int(int requested_ms)> map);
+  // Sees every log line (label kind and formatted text) of this manager.
+  void SetLogObserverForTesting(std::function<void(int kind, const std::string& text)> observer);
+
+  // Merge progress in percent; written by the worker, read by the dialog.
+  std::atomic<int> m_nProgress;
+  std::string m_strDBPath;
+  std::string m_strNewDBPath;
+  std::string m_strBakDBPath;
+  // 0 running, 1 cancel requested, 2 finished; shared with the dialog.
+  std::atomic<int> m_nRunState;
+  bool m_bIdxTableCreated;
+  bool m_bCntTableCreated;
+  CRecoverLog m_log;
+  int m_nDate;
+
+ protected:
+  // The merge's cancel check, read afresh each time.
+  virtual bool IsCancelRequested() const;
+
+ private:
+  int CreateTable(const char* createSql, int okCode, const char* okText);
+  // Writes rowCount rows in one transaction on one prepared statement; -1
+  // when the new database cannot be opened or the statement not prepared.
+  int InsertRowsInTransaction(const std::string& sql, size_t rowCount,
+                              const std::function<void(idxdb::SqliteStatement&, size_t)>& bind);
+  int OpenNewDataBase(idxdb::SqliteConnection& db);
+  void CloseLogged(idxdb::SqliteConnection& db);
+  void FinalizeLogged(idxdb::SqliteStatement& stmt);
+  // Fills `record` (totals already read) from the old row; true when the
+  // recording cannot be confirmed.
+  static bool TakeOverOldValues(const _struct_idx_info& old, _struct_idx_info& record);
+  static void TakeOverProbedValues(const std::vector<_struct_resolution_info>& resolutions,
+                                   const std::vector<_struct_recid_info>& sound_list,
+                                   _struct_idx_info& record);
+  void Log(int line, int kind, const char* format, ...) __attribute__((format(printf, 4, 5)));
+
+  idxdb::CDbFileOps* m_pFileOps;
+  std::function<int(int)> m_fnBusyTimeout;
+  std::function<void(int, const std::string&)> m_fnLogObserver;
+};

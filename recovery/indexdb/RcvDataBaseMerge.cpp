@@ -1,0 +1,273 @@
+// Merging the rebuilt recordings with what the old (backup) database knew.
+// Every value from a file name or the old database is bound, never pasted
+// into a statement.
+#include <cstdint>
+#include <string>
+
+#include "recovery/indexdb/IdxSchema.h"
+#include "recovery/indexdb/IdxValueRules.h"
+#include "recovery/indexdb/RcvDataBaseInternal.h"
+#include "recovery/indexdb/RcvDataBaseManager.h"
+
+using idxdb::kLogErr;
+using idxdb::kLogInf;
+
+namespace {
+
+constexpr const char kSelectOldReserveSql[] =
+    "SELECT reserve01 FROM cnt_tb WHERE rec_id=? AND cam_id=? AND hour=? AND minute=?;";
+constexpr const char kSelectRecordingsSql[] = "SELECT DISTINCT rec_id,cam_id FROM cnt_tb ORDER BY rec_id,cam_id;";
+constexpr const char kSelectTotalsSql[] =
+    "SELECT MIN(start_time),MAX(end_time),SUM(size),SUM(img) FROM cnt_tb WHERE rec_id=? AND cam_id=?;";
+
+std::string SelectOldIdxSql() {
+  return std::string("SELECT ") + idxdb::kIdxColumns + " FROM idx_tb WHERE rec_id=? AND cam_id=?;";
+}
+
+void ReadIdxRow(const idxdb::SqliteStatement& stmt, _struct_idx_info& record) {
+  record.rec_id = stmt.ColumnText(0);
+  record.active_flg = stmt.ColumnInt(1);
+  record.cam_id = stmt.ColumnInt(2);
+  record.format = stmt.ColumnInt(3);
+  record.date = stmt.ColumnInt(4);
+  record.start_time = stmt.ColumnInt(5);
+  record.end_time = stmt.ColumnInt(6);
+  record.rec_trigger = stmt.ColumnInt(7);
+  record.rec_mode = stmt.ColumnInt(8);
+  record.keyword1 = stmt.ColumnText(9);
+  record.keyword2 = stmt.ColumnText(10);
+  record.rec_size = stmt.ColumnInt64(11);
+  record.sound = stmt.ColumnInt(12);
+  record.resolution = stmt.ColumnInt(13);
+  record.quality = stmt.ColumnInt(14);
+  record.img_total = stmt.ColumnInt(15);
+  record.interval = stmt.ColumnInt(16);
+}
+
+template <typename Entry>
+const Entry* FindRecording(const std::vector<Entry>& list, const _struct_idx_info& record) {
+  for (const Entry& entry : list)
+    if (entry.cam_id == record.cam_id && entry.rec_id == record.rec_id) return &entry;
+  return nullptr;
+}
+
+// Takes `value` over when `valid`; otherwise notes the mismatch.
+void TakeOverIfValid(bool valid, int32_t value, int32_t& target, bool& changed) {
+  if (valid)
+    target = value;
+  else
+    changed = true;
+}
+
+}  // namespace
+
+bool CRcvDataBaseManager::IsHexString(const std::string& text) { return idxdb::IsUpperHexText(text); }
+
+int CRcvDataBaseManager::GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& rows) {
+  idxdb::SqliteConnection db;
+  int rc = db.OpenReadOnly(m_strBakDBPath);
+  if (rc != SQLITE_OK) {
+    DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
+    return -1;
+  }
+  int result = 0;
+  for (_struct_cnt_info& row : rows) {
+    idxdb::SqliteStatement stmt;
+    rc = stmt.Prepare(db.get(), kSelectOldReserveSql);
+    if (rc != SQLITE_OK) {
+      DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
+      result = -1;
+      break;
+    }
+    stmt.BindText(1, row.rec_id);
+    stmt.BindInt(2, row.cam_id);
+    stmt.BindInt(3, row.hour);
+    stmt.BindInt(4, row.minute);
+    while (stmt.Step() == SQLITE_ROW) {
+      if (stmt.IsNull(0)) continue;
+      row.reserve01 = stmt.ColumnText(0);
+      break;
+    }
+    FinalizeLogged(stmt);
+  }
+  CloseLogged(db);
+  return result;
+}
+
+int CRcvDataBaseManager::GetRecIDArrayFromNewDB(std::vector<_struct_idx_info>& out) {
+  out.clear();
+  idxdb::SqliteConnection db;
+  if (OpenNewDataBase(db) != SQLITE_OK) return -1;
+  idxdb::SqliteStatement stmt;
+  int rc = stmt.Prepare(db.get(), kSelectRecordingsSql);
+  if (rc != SQLITE_OK) {
+    DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
+    CloseLogged(db);
+    return -1;
+  }
+  int result = 0;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    _struct_idx_info record;
+    ResetIdxInfo(record);
+    record.rec_id = stmt.ColumnText(0);
+    record.cam_id = stmt.ColumnInt(1);
+    out.push_back(std::move(record));
+  }
+  if (rc != SQLITE_DONE) {
+    DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    result = -1;
+  }
+  FinalizeLogged(stmt);
+  CloseLogged(db);
+  return result;
+}
+
+int CRcvDataBaseManager::GetIdxInfoFromNewDB(_struct_idx_info& record) {
+  idxdb::SqliteConnection db;
+  if (OpenNewDataBase(db) != SQLITE_OK) return -1;
+  idxdb::SqliteStatement stmt;
+  int rc = stmt.Prepare(db.get(), kSelectTotalsSql);
+  int result = 0;
+  if (rc != SQLITE_OK) {
+    DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
+    result = -1;
+  } else {
+    stmt.BindText(1, record.rec_id);
+    stmt.BindInt(2, record.cam_id);
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+      record.start_time = stmt.ColumnInt(0);
+      record.end_time = stmt.ColumnInt(1);
+      record.rec_size = stmt.ColumnInt64(2);
+      record.img_total = stmt.ColumnInt(3);
+    }
+    if (rc != SQLITE_DONE) {
+      DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+      result = -1;
+    }
+    FinalizeLogged(stmt);
+  }
+  CloseLogged(db);
+  return result;
+}
+
+int CRcvDataBaseManager::GetIdxInfoFromOldDB(_struct_idx_info& record) {
+  idxdb::SqliteConnection db;
+  // Read-only: a missing backup must stay missing, never become an empty file.
+  int rc = db.OpenReadOnly(m_strBakDBPath);
+  if (rc != SQLITE_OK) {
+    DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
+    return -2;
+  }
+  idxdb::SqliteStatement stmt;
+  rc = stmt.Prepare(db.get(), SelectOldIdxSql());
+  if (rc != SQLITE_OK) {
+    DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
+    CloseLogged(db);
+    return -3;
+  }
+  // Bind copies of the keys: reading a row overwrites the record.
+  const std::string recId = record.rec_id;
+  stmt.BindText(1, recId);
+  stmt.BindInt(2, record.cam_id);
+  int result = -1;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    result = 0;
+    ReadIdxRow(stmt, record);  // several rows: the last one wins
+  }
+  if (rc != SQLITE_DONE) {
+    DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    result = -4;
+  }
+  FinalizeLogged(stmt);
+  CloseLogged(db);
+  return result;
+}
+
+bool CRcvDataBaseManager::TakeOverOldValues(const _struct_idx_info& old, _struct_idx_info& record) {
+  using namespace idxdb;
+  // The totals always come from the recording files; a difference only
+  // means the old row cannot be trusted as a whole.
+  bool changed = record.date != old.date || record.start_time != old.start_time ||
+                 record.end_time != old.end_time || record.rec_size != old.rec_size ||
+                 record.img_total != old.img_total || (old.active_flg & IDX_FLAG_UNCONFIRMED) != 0;
+  TakeOverIfValid(IsValidSound(old.sound), old.sound, record.sound, changed);
+  TakeOverIfValid(IsValidFormat(old.format), old.format, record.format, changed);
+  TakeOverIfValid(IsValidQuality(old.quality), old.quality, record.quality, changed);
+  TakeOverIfValid(IsValidResolution(old.resolution), old.resolution, record.resolution, changed);
+  TakeOverIfValid(IsValidInterval(old.interval), old.interval, record.interval, changed);
+  TakeOverIfValid(IsValidRecMode(old.rec_mode), old.rec_mode, record.rec_mode, changed);
+  TakeOverIfValid(IsValidRecTrigger(old.rec_trigger), old.rec_trigger, record.rec_trigger, changed);
+  if (IsValidKeyword(old.keyword1))
+    record.keyword1 = old.keyword1;
+  else
+    changed = true;
+  if (IsValidKeyword(old.keyword2))
+    record.keyword2 = old.keyword2;
+  else
+    changed = true;
+  return changed;
+}
+
+void CRcvDataBaseManager::TakeOverProbedValues(const std::vector<_struct_resolution_info>& resolutions,
+                                               const std::vector<_struct_recid_info>& sound_list,
+                                               _struct_idx_info& record) {
+  if (FindRecording(sound_list, record) != nullptr) record.sound = 1;
+  if (const _struct_resolution_info* probed = FindRecording(resolutions, record))
+    record.resolution = probed->resolution;
+}
+
+int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_info>& resolutions,
+                                         const std::vector<_struct_recid_info>& sound_list) {
+  m_nProgress = 0;
+  std::vector<_struct_idx_info> recordings;
+  int rc = GetRecIDArrayFromNewDB(recordings);
+  if (rc != 0) {
+    DB_LOG(kLogErr, "{3109}GetRecIDArrayFromNewDB() [err:%d][date:%d]", rc, m_nDate);
+    return -1;
+  }
+  if (recordings.empty()) {
+    DeleteDataBaseAll();
+    return 0;
+  }
+
+  const int64_t count = static_cast<int64_t>(recordings.size());
+  std::vector<_struct_idx_info> rows;
+  rows.reserve(recordings.size());
+  for (int64_t i = 0; i < count; ++i) {
+    if (IsCancelRequested()) return kMergeCancelled;
+
+    _struct_idx_info record;
+    ResetIdxInfo(record);
+    record.rec_id = recordings[static_cast<size_t>(i)].rec_id;
+    record.cam_id = recordings[static_cast<size_t>(i)].cam_id;
+    record.date = DateFromRecId(record.rec_id);
+    record.active_flg = IDX_FLAG_ACTIVE;
+
+    rc = GetIdxInfoFromNewDB(record);
+    if (rc != 0) {
+      DB_LOG(kLogErr, "{3110}GetIdxInfoFromNewDB() [err:%d][date:%d]", rc, m_nDate);
+      continue;
+    }
+    if (IsCancelRequested()) return kMergeCancelled;
+
+    _struct_idx_info old;
+    ResetIdxInfo(old);
+    old.rec_id = record.rec_id;
+    old.cam_id = record.cam_id;
+    rc = GetIdxInfoFromOldDB(old);
+    bool unconfirmed = true;
+    if (rc != 0) {
+      DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", rc, m_nDate);
+      TakeOverProbedValues(resolutions, sound_list, record);
+    } else {
+      unconfirmed = TakeOverOldValues(old, record);
+    }
+    if (unconfirmed) record.active_flg |= IDX_FLAG_UNCONFIRMED;
+    rows.push_back(std::move(record));
+    m_nProgress = static_cast<int>((i + 1) * 100 / count);
+  }
+
+  rc = InsertIDXArray(rows);
+  if (rc != 0) DB_LOG(kLogErr, "{3111}InsertIDXArray() [err:%d][date:%d]", rc, m_nDate);
+  return 0;
+}

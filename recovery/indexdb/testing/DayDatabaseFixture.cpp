@@ -1,0 +1,199 @@
+#include "recovery/indexdb/testing/DayDatabaseFixture.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "recovery/indexdb/IdxSchema.h"
+#include "recovery/indexdb/SqliteHandles.h"
+
+namespace idxdb::testing {
+namespace {
+
+int Exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+
+std::string Placeholders(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += i == 0 ? "?" : ",?";
+  return text;
+}
+
+int InsertIdxRows(sqlite3* db, const std::vector<_struct_idx_info>& rows) {
+  SqliteStatement stmt;
+  int rc = stmt.Prepare(db, std::string("INSERT INTO idx_tb (") + kIdxColumns + ") VALUES (" +
+                                Placeholders(kIdxColumnCount) + ");");
+  if (rc != SQLITE_OK) return rc;
+  for (const _struct_idx_info& r : rows) {
+    stmt.Reset();
+    stmt.BindText(1, r.rec_id);
+    stmt.BindInt(2, r.active_flg);
+    stmt.BindInt(3, r.cam_id);
+    stmt.BindInt(4, r.format);
+    stmt.BindInt(5, r.date);
+    stmt.BindInt(6, r.start_time);
+    stmt.BindInt(7, r.end_time);
+    stmt.BindInt(8, r.rec_trigger);
+    stmt.BindInt(9, r.rec_mode);
+    stmt.BindText(10, r.keyword1);
+    stmt.BindText(11, r.keyword2);
+    stmt.BindInt64(12, r.rec_size);
+    stmt.BindInt(13, r.sound);
+    stmt.BindInt(14, r.resolution);
+    stmt.BindInt(15, r.quality);
+    stmt.BindInt(16, r.img_total);
+    stmt.BindInt(17, r.interval);
+    rc = stmt.Step();
+    if (rc != SQLITE_DONE) return rc;
+  }
+  return stmt.Finalize();
+}
+
+int InsertCntRows(sqlite3* db, const std::vector<OldCntRow>& rows) {
+  SqliteStatement stmt;
+  int rc = stmt.Prepare(db, std::string("INSERT INTO cnt_tb (") + kCntColumns + ") VALUES (" +
+                                Placeholders(kCntColumnCount) + ");");
+  if (rc != SQLITE_OK) return rc;
+  for (const OldCntRow& r : rows) {
+    stmt.Reset();
+    stmt.BindText(1, r.row.rec_id);
+    stmt.BindInt(2, r.row.cam_id);
+    stmt.BindInt(3, r.row.hour);
+    stmt.BindInt(4, r.row.minute);
+    stmt.BindInt(5, r.row.start_time);
+    stmt.BindInt(6, r.row.end_time);
+    stmt.BindInt64(7, r.row.size);
+    stmt.BindInt(8, r.row.img);
+    if (r.reserve01)
+      stmt.BindText(9, *r.reserve01);
+    else
+      stmt.BindNull(9);
+    rc = stmt.Step();
+    if (rc != SQLITE_DONE) return rc;
+  }
+  return stmt.Finalize();
+}
+
+}  // namespace
+
+int WriteDayDatabase(const std::string& path, const std::vector<_struct_idx_info>& idxRows,
+                     const std::vector<OldCntRow>& cntRows) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  SqliteConnection db;
+  int rc = db.OpenReadWrite(path);
+  if (rc != SQLITE_OK) return rc;
+  for (const std::string& sql : {std::string(kCreateIdxTableSql), std::string(kCreateCntTableSql),
+                                 std::string("BEGIN;")}) {
+    rc = Exec(db.get(), sql);
+    if (rc != SQLITE_OK) return rc;
+  }
+  rc = InsertIdxRows(db.get(), idxRows);
+  if (rc == SQLITE_OK) rc = InsertCntRows(db.get(), cntRows);
+  if (rc != SQLITE_OK) return rc;
+  rc = Exec(db.get(), "COMMIT;");
+  if (rc != SQLITE_OK) return rc;
+  return db.Close();
+}
+
+int ExecOnDatabase(const std::string& path, const std::string& sql) {
+  SqliteConnection db;
+  int rc = db.OpenReadWrite(path);
+  if (rc != SQLITE_OK) return rc;
+  rc = Exec(db.get(), sql);
+  int closed = db.Close();
+  return rc != SQLITE_OK ? rc : closed;
+}
+
+std::vector<SqlRow> QueryDatabase(const std::string& path, const std::string& sql) {
+  std::vector<SqlRow> rows;
+  SqliteConnection db;
+  if (db.OpenReadOnly(path) != SQLITE_OK) return rows;
+  SqliteStatement stmt;
+  if (stmt.Prepare(db.get(), sql) != SQLITE_OK) return rows;
+  while (stmt.Step() == SQLITE_ROW) {
+    SqlRow row;
+    for (int c = 0; c < stmt.ColumnCount(); ++c)
+      row.push_back(stmt.IsNull(c) ? std::nullopt : std::optional<std::string>(stmt.ColumnText(c)));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<_struct_idx_info> ReadIdxTable(const std::string& path) {
+  std::vector<_struct_idx_info> records;
+  SqliteConnection db;
+  if (db.OpenReadOnly(path) != SQLITE_OK) return records;
+  SqliteStatement stmt;
+  if (stmt.Prepare(db.get(), std::string("SELECT ") + kIdxColumns + " FROM idx_tb ORDER BY idx_id;") != SQLITE_OK)
+    return records;
+  while (stmt.Step() == SQLITE_ROW) {
+    _struct_idx_info r;
+    r.rec_id = stmt.ColumnText(0);
+    r.active_flg = stmt.ColumnInt(1);
+    r.cam_id = stmt.ColumnInt(2);
+    r.format = stmt.ColumnInt(3);
+    r.date = stmt.ColumnInt(4);
+    r.start_time = stmt.ColumnInt(5);
+    r.end_time = stmt.ColumnInt(6);
+    r.rec_trigger = stmt.ColumnInt(7);
+    r.rec_mode = stmt.ColumnInt(8);
+    r.keyword1 = stmt.ColumnText(9);
+    r.keyword2 = stmt.ColumnText(10);
+    r.rec_size = stmt.ColumnInt64(11);
+    r.sound = stmt.ColumnInt(12);
+    r.resolution = stmt.ColumnInt(13);
+    r.quality = stmt.ColumnInt(14);
+    r.img_total = stmt.ColumnInt(15);
+    r.interval = stmt.ColumnInt(16);
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+std::vector<_struct_cnt_info> ReadCntTable(const std::string& path) {
+  std::vector<_struct_cnt_info> records;
+  SqliteConnection db;
+  if (db.OpenReadOnly(path) != SQLITE_OK) return records;
+  SqliteStatement stmt;
+  if (stmt.Prepare(db.get(), std::string("SELECT ") + kCntColumns + " FROM cnt_tb ORDER BY cnt_id;") != SQLITE_OK)
+    return records;
+  while (stmt.Step() == SQLITE_ROW) {
+    _struct_cnt_info r;
+    r.rec_id = stmt.ColumnText(0);
+    r.cam_id = stmt.ColumnInt(1);
+    r.hour = stmt.ColumnInt(2);
+    r.minute = stmt.ColumnInt(3);
+    r.start_time = stmt.ColumnInt(4);
+    r.end_time = stmt.ColumnInt(5);
+    r.size = stmt.ColumnInt64(6);
+    r.img = stmt.ColumnInt(7);
+    r.reserve01 = stmt.ColumnText(8);
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+_struct_cnt_info MakeCntRow(const std::string& recId, int camId, int hour, int minute) {
+  _struct_cnt_info row;
+  row.rec_id = recId;
+  row.cam_id = camId;
+  row.hour = hour;
+  row.minute = minute;
+  row.start_time = hour * 10000000 + minute * 100000;
+  row.end_time = row.start_time + 59999;
+  row.size = 100000;
+  row.img = 60;
+  return row;
+}
+
+_struct_idx_info MakeIdxRow(const std::string& recId, int camId) {
+  _struct_idx_info row;
+  ResetIdxInfo(row);
+  row.active_flg = IDX_FLAG_ACTIVE;
+  row.rec_id = recId;
+  row.cam_id = camId;
+  row.date = DateFromRecId(recId);
+  return row;
+}
+
+}  // namespace idxdb::testing
