@@ -1,0 +1,23 @@
+#include "recovery/store/CameraPurge.h"
+
+#include <cstdio>
+
+#include "platform/Profile.h"
+#include "recovery/common/Config.h"
+#include "recovery/store/StoreFiles.h"
+#include "recovery/store/StorePaths.h"
+
+bool IsCameraRegistered(int cam) {
+  char section[32];
+  std::snprintf(section, sizeof(section), "CAMERA_%05d", cam);
+  std::string address;
+  platform::GetPrivateProfileStringA(section, "Address", "", address, g_strConfigPath, 260);
+  return !address.empty();
+}
+
+int DeleteData(const std::string& folder, int day, int cam,
+               const std::vector<_struct_cnt_info>& rows) {
+  for (const _struct_cnt_info& row : rows)
+    DeleteStoreFile(MakeStorePath(folder, day, cam, row.hour, row.minute, row.rec_id));
+  return 0;
+}

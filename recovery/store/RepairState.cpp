@@ -1,0 +1,76 @@
+#include "recovery/store/RepairState.h"
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/Profile.h"
+#include "recovery/common/Config.h"
+#include "recovery/common/RecoverLog.h"
+#include "recovery/common/StartOptions.h"
+
+namespace {
+
+constexpr const char* kModule = "RecoverProcess";
+constexpr int kLevel = 1;
+constexpr int kInfo = 1;
+
+bool WriteMainKey(const char* key, const std::string& value) {
+  return platform::WritePrivateProfileStringA(kRepairSection, key, value, g_strConfigPath);
+}
+
+std::string LocalTimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return {};
+  char text[32];
+  std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+void ClearAfterRunByHand(CRecoverLog& log) {
+  if (!WriteMainKey(kAutoRepairFailDateKey, ""))
+    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+                 "{1022}OnInitDialog() Repair Date Write Error. ");
+  if (!WriteMainKey(kAutoRepairFailCounterKey, "0"))
+    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+                 "{1023}OnInitDialog() AutoRepair Fail Counter Write Error. ");
+}
+
+void CountUnattendedRun(CRecoverLog& log) {
+  if (!WriteMainKey(kAutoRepairFailDateKey, LocalTimeStamp()))
+    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+                 "{1024}OnInitDialog() AutoRepairFail Date Write Error. ");
+  std::string stored;
+  platform::GetPrivateProfileStringA(kRepairSection, kAutoRepairFailCounterKey, "0", stored,
+                                     g_strConfigPath, 256);
+  int count = ParseRepairCounter(stored);
+  if (count < INT_MAX) ++count;
+  if (!WriteMainKey(kAutoRepairFailCounterKey, std::to_string(count)))
+    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+                 "{1023}OnInitDialog() AutoRepair Fail Counter Write Error. ");
+}
+
+}  // namespace
+
+bool WriteRepairDate(int day) { return WriteMainKey(kRepairDateKey, std::to_string(day)); }
+
+bool WriteRepairOK() { return WriteMainKey(kRepairDateKey, kRepairOK); }
+
+int ParseRepairCounter(const std::string& text) {
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value >= INT_MAX) return INT_MAX;
+  }
+  return static_cast<int>(value);
+}
+
+void UpdateAutoRepairKeys(CRecoverLog& log) {
+  if (g_bAutoMode)
+    CountUnattendedRun(log);
+  else
+    ClearAfterRunByHand(log);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The few file operations of the camera scan and the run.
+#include <string>
+#include <vector>
+
+// True when the path names a file or a folder.
+bool PathExists(const std::string& path);
+// Deletes a file (never a folder). False when it could not be deleted.
+bool DeleteStoreFile(const std::string& path);
+// Copies `source` to `target` through a temporary file beside the target, so
+// that the target is either absent or whole. False on failure.
+bool CopyStoreFile(const std::string& source, const std::string& target);
+
+// GetNumericFolderList, except that a readable folder without any matching
+// entry gives 0 and an empty list: only a missing or unreadable folder is -1.
+int ListNumericFolders(const std::string& folder, const std::string& pattern,
+                       std::vector<int>& numbers);

@@ -1,0 +1,84 @@
+#pragma once
+// A temporary tool folder for tests of the recovery run: the program path
+// points into it, so logs/ and index/ land there, and etc/config4.ini is the
+// configuration file of every profile call.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Profile.h"
+#include "platform/ProgramPath.h"
+#include "recovery/common/Config.h"
+#include "recovery/common/StartOptions.h"
+
+namespace storetest {
+
+class ToolFolder {
+ public:
+  ToolFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rbrun.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
+    m_path = pattern;
+    std::filesystem::create_directories(m_path + "/etc");
+    std::ofstream(m_path + "/Rebuild4") << "program";
+    std::ofstream(ConfigPath()) << "[MAIN]\r\nLogFileMax=30\r\n";
+    platform::SetModuleFilePathForTesting(m_path + "/Rebuild4");
+    g_strConfigPath = ConfigPath();
+    g_bAutoMode = false;
+  }
+  ~ToolFolder() {
+    platform::SetModuleFilePathForTesting("");
+    g_strConfigPath.clear();
+    g_bAutoMode = false;
+    std::error_code ignored;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  ToolFolder(const ToolFolder&) = delete;
+  ToolFolder& operator=(const ToolFolder&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  std::string ConfigPath() const { return m_path + "/etc/config4.ini"; }
+
+  void AppendConfig(const std::string& text) const {
+    std::ofstream(ConfigPath(), std::ios::app) << text;
+  }
+
+  // A key of section MAIN, or "<absent>".
+  std::string MainKey(const std::string& key) const {
+    std::string value;
+    platform::GetPrivateProfileStringA("MAIN", key, "<absent>", value, ConfigPath(), 1024);
+    return value;
+  }
+
+  // Every line of every log file, in file order.
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    const std::filesystem::path folder = m_path + "/logs/recover";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // The log lines that contain `text`.
+  std::vector<std::string> LogLinesWith(const std::string& text) const {
+    std::vector<std::string> found;
+    for (const std::string& line : LogLines())
+      if (line.find(text) != std::string::npos) found.push_back(line);
+    return found;
+  }
+
+ private:
+  std::string m_path;
+};
+
+}  // namespace storetest
