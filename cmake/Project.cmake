@@ -32,3 +32,4 @@ function(rb_add_gtest)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAV4_REGISTRY_FILE=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.registry")
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Version.cmake)

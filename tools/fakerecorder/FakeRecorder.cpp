@@ -1,0 +1,127 @@
+// A stand-in for the recorder, for tests and demonstrations: it opens the
+// recorder's core and user-interface windows (and, with --client, the
+// client-mode window), writes every message it receives to a record file,
+// and on the destroy message closes its windows and exits.
+//
+//   fakerecorder [--client] [--record FILE] [--ready FILE] [--delay-ms N] [--lifetime-ms N]
+//
+// Without options the record file, delay and lifetime come from
+// TAV4_FAKE_RECORDER_LOG, TAV4_FAKE_RECORDER_DELAY_MS and
+// TAV4_FAKE_RECORDER_LIFETIME_MS, so a copy started with no arguments (as
+// "tavcore4.exe" or "tav4.exe") is observable too.
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/RecorderWindow.h"
+
+namespace {
+
+struct Options {
+  bool clientWindow = false;
+  std::string recordFile;
+  std::string readyFile;
+  int delayMs = 0;
+  int lifetimeMs = 60000;
+};
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  options.recordFile = EnvOr("TAV4_FAKE_RECORDER_LOG", "");
+  options.delayMs = std::atoi(EnvOr("TAV4_FAKE_RECORDER_DELAY_MS", "0").c_str());
+  options.lifetimeMs = std::atoi(EnvOr("TAV4_FAKE_RECORDER_LIFETIME_MS", "60000").c_str());
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--client") {
+      options.clientWindow = true;
+    } else if (arg == "--record" && hasValue) {
+      options.recordFile = argv[++i];
+    } else if (arg == "--ready" && hasValue) {
+      options.readyFile = argv[++i];
+    } else if (arg == "--delay-ms" && hasValue) {
+      options.delayMs = std::atoi(argv[++i]);
+    } else if (arg == "--lifetime-ms" && hasValue) {
+      options.lifetimeMs = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "fakerecorder: unknown option %s\n", arg.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+void Record(const std::string& file, const std::string& line) {
+  if (file.empty()) return;
+  if (FILE* out = std::fopen(file.c_str(), "a")) {
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fclose(out);
+  }
+}
+
+std::string BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 2;
+  Record(options.recordFile, "start " + BaseName(argv[0]) + " args=" + std::to_string(argc - 1));
+
+  std::vector<std::unique_ptr<platform::WindowEndpoint>> windows;
+  auto open = [&](const char* windowClass, const char* title) {
+    int error = 0;
+    auto window = platform::WindowEndpoint::Create(windowClass, title, &error);
+    if (!window) {
+      Record(options.recordFile, std::string("error opening ") + windowClass + " " + std::to_string(error));
+      return false;
+    }
+    windows.push_back(std::move(window));
+    return true;
+  };
+  if (!open(platform::kCoreWindowClass, platform::kCoreWindowTitle) ||
+      !open(platform::kUiWindowClass, platform::kUiWindowTitle) ||
+      (options.clientWindow && !open(platform::kClientUiWindowClass, "client")))
+    return 1;
+  if (!options.readyFile.empty()) Record(options.readyFile, "ready");
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.lifetimeMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::vector<pollfd> waiting;
+    for (const auto& window : windows) waiting.push_back({window->Descriptor(), POLLIN, 0});
+    if (poll(waiting.data(), waiting.size(), 200) <= 0) continue;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+      if ((waiting[i].revents & POLLIN) == 0) continue;
+      platform::ReceivedMessage message;
+      if (!windows[i]->Receive(message, 0)) continue;
+      Record(options.recordFile, "received " + windows[i]->WindowClass() + " message=" +
+                                     std::to_string(message.message) + " wparam=" +
+                                     std::to_string(message.wParam) + " lparam=" +
+                                     std::to_string(message.lParam) +
+                                     (message.sent ? " sent" : " posted"));
+      if (message.message != platform::kWmDestroy) continue;  // answered 0 on destruction
+      std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
+      windows.clear();
+      Record(options.recordFile, "closed");
+      message.Reply(0);
+      return 0;
+    }
+  }
+  Record(options.recordFile, "lifetime over");
+  return 0;
+}
