@@ -1,0 +1,19 @@
+#pragma once
+// Uniting an extended recording file with its main file.
+#include <cstdint>
+#include <string>
+
+#include "recovery/recfile/TavFile.h"
+
+// Merges the extended file into the main file in time order. The merged file
+// is written beside the main file and renamed over it; only then is the
+// extended file deleted. 0 on success. On failure -1: the main file is kept,
+// or replaced by the extended file when that held more entries; the extended
+// file is removed unless keeping it is the only way not to lose it.
+int UniteTavData(const std::string& mainPath, const std::string& extendedPath);
+
+// Copies `length` bytes from `source` at `sourceOffset` to `target` at
+// `targetOffset` through one heap buffer. 0, or -1 when the buffer cannot be
+// had, the read comes short or the write fails.
+int CopyFileBlock(int64_t length, CTavFile& target, int64_t targetOffset, const CTavFile& source,
+                  int64_t sourceOffset);
