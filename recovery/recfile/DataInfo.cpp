@@ -1,0 +1,240 @@
+// GetDataInfo: the time range and picture count of one recording file
+// within the bounds of its minute, and the entry durations it relies on.
+#include <algorithm>
+#include <cstdint>
+
+#include "recovery/recfile/FileInfo.h"
+
+namespace {
+
+// Counts and sizes come from the file. Picture counts outside 1 to 100 are
+// damage; they are held inside that range, so a slot division never sees 0
+// and no product can overflow.
+int64_t PicturesOf(const _struct_video_index& entry) {
+  return std::clamp<int64_t>(int64_t{entry.extra_frames}, 0, 99) + 1;
+}
+
+// Whole milliseconds from `from` to `to` (to >= from).
+uint64_t MillisecondsBetween(TavFileTime from, TavFileTime to) {
+  return (to - from) / static_cast<uint64_t>(kTavFileTimePerMs);
+}
+
+TavFileTime AddMs(TavFileTime time, uint64_t milliseconds) {
+  return AddMilliseconds(time, static_cast<int64_t>(std::min<uint64_t>(milliseconds, INT64_MAX)));
+}
+
+// The working values of one call.
+struct RangeState {
+  TavFileTime lo = 0;
+  TavFileTime hi = 0;
+  std::string start;
+  std::string end;
+  std::string count;
+};
+
+// Audio entries widen the range: those inside the bounds (or all of them,
+// without bounds) that lie before the start or after the end replace it.
+void ExtendByAudio(const std::vector<_struct_audio_index>& audio, bool useBounds,
+                   RangeState& range) {
+  for (const _struct_audio_index& entry : audio) {
+    const std::string text = FormatTimeText(entry.time);
+    if ((!useBounds || entry.time >= range.lo) && text < range.start) range.start = text;
+  }
+  for (const _struct_audio_index& entry : audio) {
+    const std::string text = FormatTimeText(entry.time);
+    if ((!useBounds || entry.time <= range.hi) && text > range.end) range.end = text;
+  }
+}
+
+// JPEG: one picture per entry; the range runs from the first picture at or
+// after lo to the last at or before hi.
+void JpegRange(const std::vector<_struct_video_index>& video,
+               const std::vector<_struct_audio_index>& audio, RangeState& range) {
+  int64_t first = -1;
+  int64_t last = -1;
+  for (size_t i = 0; i < video.size() && first < 0; ++i) {
+    if (video[i].time >= range.lo) first = static_cast<int64_t>(i);
+  }
+  for (size_t i = video.size(); i > 0 && last < 0; --i) {
+    if (video[i - 1].time <= range.hi) last = static_cast<int64_t>(i - 1);
+  }
+  if (first >= 0) range.start = FormatTimeText(video[static_cast<size_t>(first)].time);
+  if (last >= 0) range.end = FormatTimeText(video[static_cast<size_t>(last)].time);
+  ExtendByAudio(audio, true, range);
+  // With file_start after file_end, the first picture may lie after the last
+  // one; such a range holds no picture.
+  if (first >= 0 && last >= 0) range.count = std::to_string(std::max<int64_t>(0, last - first + 1));
+}
+
+// A video recording without video entries holds only sound: its range is
+// that of the sound within the bounds, and it has no picture.
+void SoundOnlyRange(const std::vector<_struct_audio_index>& audio, RangeState& range) {
+  const auto first = std::find_if(audio.begin(), audio.end(),
+                                  [&](const _struct_audio_index& a) { return a.time >= range.lo; });
+  const auto last = std::find_if(audio.rbegin(), audio.rend(),
+                                 [&](const _struct_audio_index& a) { return a.time <= range.hi; });
+  if (first != audio.end()) range.start = FormatTimeText(first->time);
+  if (last != audio.rend()) range.end = FormatTimeText(last->time);
+  range.count = "0";
+}
+
+// One entry of a video codec: the entry's second is the range.
+void SingleEntryRange(const _struct_video_index& entry,
+                      const std::vector<_struct_audio_index>& audio, RangeState& range) {
+  range.start = FormatTimeText(entry.time);
+  range.end = FormatTimeText(entry.extra_frames != 0 ? AddMilliseconds(entry.time, 999) : entry.time);
+  ExtendByAudio(audio, false, range);
+  range.count = std::to_string(PicturesOf(entry));
+}
+
+// Index of the first entry i in [from, last) with V(i) <= t < V(i+1), or -1.
+int64_t EntryHolding(const std::vector<_struct_video_index>& video, size_t from, TavFileTime t) {
+  for (size_t i = from; i + 1 < video.size(); ++i) {
+    if (video[i].time <= t && t < video[i + 1].time) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+// Start: the first picture slot at or after lo, the u pictures of an entry
+// lying 1000 / u ms apart; a lo more than a second into an entry starts at
+// the next entry.
+void SlotStart(const std::vector<_struct_video_index>& video, TavFileTime fileStart,
+               RangeState& range) {
+  if (video[0].time <= range.lo && range.lo < video[1].time) {
+    range.start = FormatTimeText(fileStart);
+    return;
+  }
+  const int64_t i = EntryHolding(video, 1, range.lo);
+  if (i < 0) return;
+  const _struct_video_index& entry = video[static_cast<size_t>(i)];
+  const uint64_t d = MillisecondsBetween(entry.time, range.lo);
+  if (d > 1000) {
+    range.start = FormatTimeText(video[static_cast<size_t>(i) + 1].time);
+    return;
+  }
+  const uint64_t u = static_cast<uint64_t>(PicturesOf(entry));
+  uint64_t w = d * u / 1000;
+  if (w * 1000 / u != d) ++w;
+  range.start = FormatTimeText(AddMs(entry.time, w * 1000 / u));
+}
+
+// End: the picture slot nearest to hi (halves upward) in the entry that
+// holds hi; file_end when the last entry lies at or before hi.
+void SlotEnd(const std::vector<_struct_video_index>& video, TavFileTime fileEnd,
+             RangeState& range) {
+  if (video.back().time <= range.hi) {
+    range.end = FormatTimeText(fileEnd);
+    return;
+  }
+  const int64_t i = EntryHolding(video, 0, range.hi);
+  if (i < 0) return;
+  const _struct_video_index& entry = video[static_cast<size_t>(i)];
+  // hi lies before the next entry, so d stays far below any overflow.
+  const uint64_t d = MillisecondsBetween(entry.time, range.hi);
+  const uint64_t u = static_cast<uint64_t>(PicturesOf(entry));
+  uint64_t w = d * u / 1000;
+  if ((d * u / 100) % 10 >= 5) ++w;
+  range.end = FormatTimeText(AddMs(entry.time, w * 1000 / u));
+}
+
+// Count: every picture moment between start and end; the last entry of a
+// file ending at second 59 lasts until the next minute's first whole-minute
+// entry.
+std::string CountPictures(const std::string& path, const std::vector<_struct_video_index>& video,
+                          const RangeState& range) {
+  const std::string nextFile = GetNextMinuteFile(path);
+  const std::string next = nextFile.empty() ? std::string() : GetFirstWholeMinuteTime(nextFile);
+  const TavFileTime s = ParseTimeText(range.start);
+  const TavFileTime e = ParseTimeText(range.end);
+  const auto n = static_cast<int32_t>(video.size());
+  int64_t total = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const _struct_video_index& entry = video[static_cast<size_t>(i)];
+    const int64_t duration = GetEntryDuration(video, n, i, next);
+    const int64_t u = PicturesOf(entry);
+    for (int64_t k = 0; k < u; ++k) {
+      const TavFileTime t = AddMilliseconds(entry.time, k * duration / u);
+      if (s <= t && t <= e) ++total;
+    }
+  }
+  return std::to_string(total);
+}
+
+}  // namespace
+
+int GetEntryDuration(const std::vector<_struct_video_index>& table, int32_t count, int32_t index,
+                     const std::string& nextTime) {
+  constexpr int kLongest = 1000;
+  constexpr int kShortest = 500;
+  const auto n = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(table.size())));
+  if (index < 0 || index > n - 1) return kLongest;
+  const TavFileTime time = table[static_cast<size_t>(index)].time;
+  TavFileTime following = 0;
+  if (index < n - 1) {
+    following = table[static_cast<size_t>(index) + 1].time;
+  } else {
+    if (FileTimeToFields(time).second < 59 || nextTime.empty()) return kLongest;
+    following = ParseTimeText(nextTime);
+  }
+  // Taken as a signed 32-bit number, so a following moment before the
+  // entry gives a wrapped value that the limits below catch.
+  const auto d = static_cast<int32_t>(
+      static_cast<uint32_t>((following - time) / static_cast<uint64_t>(kTavFileTimePerMs)));
+  return std::clamp(d, kShortest, kLongest);
+}
+
+// A failure in the check leaves the outputs untouched; a later failure
+// leaves them at the bounds (or file_start / file_end where those narrowed
+// them) with an empty count.
+int GetDataInfo(const std::string& path, const std::string& lower, const std::string& upper,
+                std::string& start, std::string& end, std::string& count) {
+  const int check = CheckTavFile(path);
+  if (check < 0) return check;
+
+  RangeState range;
+  range.start = lower;
+  range.end = upper;
+  count.clear();
+  start = range.start;
+  end = range.end;
+
+  CTavFile file;
+  _struct_file_header header;
+  if (!file.Open(path, CTavFile::Mode::ReadOnly) || !ReadFileHeader(file, header)) return -1;
+  range.lo = ParseTimeText(lower);
+  if (range.lo < header.file_start) {
+    range.lo = header.file_start;
+    range.start = FormatTimeText(header.file_start);
+  }
+  range.hi = ParseTimeText(upper);
+  if (range.hi > header.file_end) {
+    range.hi = header.file_end;
+    range.end = FormatTimeText(header.file_end);
+  }
+  start = range.start;
+  end = range.end;
+
+  std::vector<_struct_video_index> video;
+  std::vector<_struct_audio_index> audio;
+  if (!ReadVideoTable(file, header.video_count, video)) return -1;
+  if (header.audio_count > 0 && !ReadAudioTable(file, header.video_count, header.audio_count, audio)) {
+    return -1;
+  }
+
+  if (header.codec == 0) {
+    JpegRange(video, audio, range);
+  } else if (video.size() == 1) {
+    SingleEntryRange(video[0], audio, range);
+  } else if (video.size() >= 2) {
+    SlotStart(video, header.file_start, range);
+    SlotEnd(video, header.file_end, range);
+    ExtendByAudio(audio, true, range);
+    range.count = CountPictures(path, video, range);
+  } else {
+    SoundOnlyRange(audio, range);
+  }
+  start = range.start;
+  end = range.end;
+  count = range.count;
+  return 0;
+}
