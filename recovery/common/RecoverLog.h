@@ -1,5 +1,7 @@
 #pragma once
 // The log object: daily log files in logs/recover/ below the program folder.
+#include <chrono>
+#include <ctime>
 #include <string>
 
 class CRecoverLog {
@@ -13,6 +15,9 @@ class CRecoverLog {
                 const char* format, ...) __attribute__((format(printf, 8, 9)));
 
   void WriteLogFile(int length, const char* text);
+  // Removes the oldest daily files of `folder` so that, with today's file,
+  // at most LogFileMax remain. `now` is the local time of the line.
+  void DeleteOldLogFiles(const std::string& folder, const std::tm& now);
   std::string GetLogTimeStamp();
 
   std::string m_strModulePath;
@@ -21,7 +26,12 @@ class CRecoverLog {
   int m_nLogLevel;
 };
 
+// The clock the log stamps its lines with. Tests install a fixed one; null
+// restores the system clock.
+using LogClock = std::chrono::system_clock::time_point (*)();
+void SetLogClockForTesting(LogClock clock);
+
 // True when every character is a decimal digit (the empty text counts).
 bool IsDigitString(const std::string& text);
-// The value of a digit string, else -1.
+// The value of a digit string, else -1 (values beyond the int range give INT_MAX).
 int DigitStringToInt(const std::string& text);

@@ -1,0 +1,23 @@
+#pragma once
+// A log line being put together piece by piece in a room of fixed size: a
+// piece that does not fit is cut so that the text fills the room exactly,
+// and after a cut nothing more is added.
+#include <cstdarg>
+#include <string>
+
+class CLogLine {
+ public:
+  explicit CLogLine(size_t room) : m_room(room) {}
+
+  // Appends one formatted piece; false when it had to be cut (or an earlier
+  // piece was).
+  bool Append(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool AppendV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+  const std::string& text() const { return m_text; }
+
+ private:
+  size_t m_room;
+  std::string m_text;
+  bool m_full = false;
+};
