@@ -1,0 +1,156 @@
+#include "recovery/ui/FolderChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "recovery/common/RecoverLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::temp_directory_path() /
+            ("ui_folder_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  std::string Path(const std::string& rel = "") const { return rel.empty() ? path_.string() : (path_ / rel).string(); }
+  void Touch(const std::string& rel) const {
+    fs::create_directories((path_ / rel).parent_path());
+    std::ofstream(path_ / rel) << "x";
+  }
+
+ private:
+  fs::path path_;
+};
+
+TEST(FolderChoice, TrailingSeparatorKeptOnlyAfterALeadByte) {
+  struct Case {
+    std::string in;
+    bool doubleByte;
+    std::string out;
+  } cases[] = {
+      {"D:\\rec\\", true, "D:\\rec"},
+      {"D:\\", true, "D:"},
+      {"D:\\\x95\\", true, "D:\\\x95\\"},   // 0x95 0x5C is one double-byte character
+      {"D:\\\xE0\\", true, "D:\\\xE0\\"},
+      {"D:\\\xA0\\", true, "D:\\\xA0"},     // 0xA0 is a single-byte character
+      {"D:\\\x95\\", false, "D:\\\x95"},
+      {"D:\\rec", true, "D:\\rec"},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.in;
+    StripTrailingSeparator(path, '\\', c.doubleByte);
+    EXPECT_EQ(path, c.out) << c.in;
+  }
+}
+
+TEST(FolderChoice, ValidateFolderNormalisesExistingPaths) {
+  TempFolder temp;
+  std::string path = temp.Path() + "/";
+  EXPECT_TRUE(ValidateFolder(path));
+  EXPECT_EQ(path, temp.Path());
+
+  std::string root = "/";
+  EXPECT_TRUE(ValidateFolder(root));
+  EXPECT_EQ(root, "/");
+
+  std::string missing = temp.Path("missing/");
+  EXPECT_FALSE(ValidateFolder(missing));
+  EXPECT_EQ(missing, temp.Path("missing/"));
+}
+
+TEST(FolderChoice, ChosenFolderChecksInOrder) {
+  TempFolder temp;
+  std::string longFolder = temp.Path();
+  while (longFolder.size() <= kMaxFolderBytes) longFolder += "/abcdefghij";
+  fs::create_directories(longFolder);
+  std::string exact = longFolder.substr(0, kMaxFolderBytes);
+  while (exact.back() == '/') exact.pop_back();
+  fs::create_directories(exact);
+
+  struct Case {
+    std::string path;
+    int message;
+  } cases[] = {
+      {"", kMsgBadFolder},
+      {temp.Path("nowhere"), kMsgBadFolder},
+      {"//" + temp.Path().substr(1), kMsgNetworkFolder},
+      {longFolder, kMsgFolderTooLong},
+      {exact + "/", 0},
+      {temp.Path() + "/", 0},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(CheckChosenFolder(path), c.message) << c.path;
+  }
+  std::string accepted = temp.Path() + "/";
+  ASSERT_EQ(CheckChosenFolder(accepted), 0);
+  EXPECT_EQ(accepted, temp.Path());
+}
+
+TEST(FolderChoice, MessageInserts) {
+  const std::vector<std::string> inserts = {"128", "64", "/a/b"};
+  EXPECT_EQ(FormatMessageInserts("max %1 (%2) bytes: %3", inserts), "max 128 (64) bytes: /a/b");
+  EXPECT_EQ(FormatMessageInserts("%3!s! 100%% %n%4%9 %s %d", inserts), "/a/b 100% \n %s %d");
+  EXPECT_EQ(FormatMessageInserts("end %", inserts), "end %");
+}
+
+TEST(FolderChoice, CollectsLowerCaseDatabasesDepthFirst) {
+  TempFolder temp;
+  temp.Touch("a/tav_20240101/20240101.db");
+  temp.Touch("a/tav_20240101/20240101.DB");
+  temp.Touch("a/tav_20240101/20240101.db.bak");
+  temp.Touch("b.db");
+  temp.Touch("c/x.txt");
+  std::vector<std::string> list;
+  CollectDatabaseFiles(temp.Path(), list);
+  std::sort(list.begin(), list.end());
+  EXPECT_EQ(list, (std::vector<std::string>{temp.Path("a/tav_20240101/20240101.db"), temp.Path("b.db")}));
+
+  list.clear();
+  CollectDatabaseFiles(temp.Path("none"), list);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST(FolderChoice, RecordingFolderOfDatabase) {
+  EXPECT_EQ(RecordingFolderOfDatabase("/tool/index", "/tool/index/srv/rec/tav_20240101/20240101.db"),
+            "/srv/rec/tav_20240101/");
+  EXPECT_EQ(RecordingFolderOfDatabase("/tool/index", "/other/x.db"), "");
+  EXPECT_EQ(RecordingFolderOfDatabase("/tool/index", "/tool/index/x.db"), "/");
+}
+
+TEST(FolderChoice, OrphanDatabasesGoOnlyWhenTheirFolderCouldExist) {
+  TempFolder temp;
+  const std::string index = temp.Path("tool/index");
+  const std::string store = temp.Path("rec").substr(1);  // the tree repeats it without the root
+  temp.Touch("rec/tav_20240101/00001/x");                 // this day still has its recordings
+  temp.Touch("tool/index/" + store + "/tav_20240101/20240101.db");
+  temp.Touch("tool/index/" + store + "/tav_20240102/20240102.db");  // day folder gone
+  temp.Touch("tool/index/" + store + "/tav_20240103/20240103.db");
+  temp.Touch("tool/index/" + store + "/tav_20240103/20240103.db-backup");
+  temp.Touch("tool/index/" + temp.Path("gone").substr(1) + "/tav_20240104/20240104.db");  // no parent
+
+  CRecoverLog log;
+  DeleteOrphanDatabases(index, log);
+
+  const std::string kept = index + "/" + store;
+  EXPECT_TRUE(fs::exists(kept + "/tav_20240101/20240101.db"));
+  EXPECT_FALSE(fs::exists(kept + "/tav_20240102"));
+  EXPECT_FALSE(fs::exists(kept + "/tav_20240103/20240103.db"));
+  EXPECT_TRUE(fs::exists(kept + "/tav_20240103/20240103.db-backup"));  // its folder stays as well
+  EXPECT_TRUE(fs::exists(index + "/" + temp.Path("gone").substr(1) + "/tav_20240104/20240104.db"));
+  EXPECT_FALSE(fs::exists(temp.Path("rec/tav_20240102")));  // the probe folder was removed
+  EXPECT_FALSE(fs::exists(temp.Path("gone")));
+}
+
+}  // namespace
