@@ -1,0 +1,96 @@
+// GetCNTInfo over generated files in a store tree: the minute row, the one
+// repair of a damaged file, and the files it rejects.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "recovery/recfile/FileInfo.h"
+#include "tests/recovery/recfile/FileInfoTestFolder.h"
+#include "tools/tavgen/TavGen.h"
+
+namespace {
+
+constexpr int kDay = 20240105;
+constexpr int kCamera = 3;
+
+class CntInfo : public FileInfoTestFolder {
+ protected:
+  _struct_cnt_info Row() const {
+    _struct_cnt_info rec;
+    rec.rec_id = "rec";
+    rec.cam_id = kCamera;
+    rec.hour = 7;
+    rec.minute = 5;
+    return rec;
+  }
+  std::string FilePath() const {
+    return tavgen::StoreFilePath(m_root.string(), kDay, kCamera, 7, 5, "rec");
+  }
+  // Ten JPEG pictures, one every 500 ms from 07:05:03.250.
+  static tavgen::Recording Recording() {
+    tavgen::RecordingSpec spec;
+    spec.start = MakeFileTime(2024, 1, 5, 7, 5, 3, 250);
+    spec.video_count = 10;
+    spec.interval_ms = 500;
+    spec.width = 64;
+    spec.height = 48;
+    return tavgen::MakeRecording(spec);
+  }
+  std::vector<uint8_t> WriteFile(const tavgen::Recording& recording, tavgen::Damage damage,
+                                 int param) {
+    std::vector<uint8_t> bytes = tavgen::SerializeRecording(recording);
+    if (damage != tavgen::Damage::None) {
+      EXPECT_TRUE(tavgen::ApplyDamage(bytes, damage, param));
+    }
+    EXPECT_EQ(tavgen::WriteBytes(FilePath(), bytes), 0);
+    return bytes;
+  }
+  CRecoverLog m_log;
+};
+
+TEST_F(CntInfo, FillsTheMinuteRowOfASoundFile) {
+  const std::vector<uint8_t> bytes = WriteFile(Recording(), tavgen::Damage::None, 0);
+  _struct_cnt_info rec = Row();
+  ASSERT_EQ(GetCNTInfo(m_root.string(), kDay, rec, m_log), 0);
+  EXPECT_EQ(rec.start_time, 70503250);
+  EXPECT_EQ(rec.end_time, 70507750);
+  EXPECT_EQ(rec.img, 10);
+  EXPECT_EQ(rec.size, static_cast<int64_t>(bytes.size()));
+}
+
+TEST_F(CntInfo, RepairsADamagedFileOnceAndReadsItAgain) {
+  const std::vector<uint8_t> sound = tavgen::SerializeRecording(Recording());
+  WriteFile(Recording(), tavgen::Damage::TrailingBytes, 10);
+  _struct_cnt_info rec = Row();
+  ASSERT_EQ(GetCNTInfo(m_root.string(), kDay, rec, m_log), 0);
+  EXPECT_EQ(rec.img, 10);
+  EXPECT_EQ(rec.size, static_cast<int64_t>(sound.size()));
+  EXPECT_EQ(CheckTavFile(FilePath()), 0);
+}
+
+TEST_F(CntInfo, RejectsUnusableFilesWithoutRepairingThem) {
+  const std::vector<uint8_t> damaged = WriteFile(Recording(), tavgen::Damage::WrongCodec, 0);
+  _struct_cnt_info rec = Row();
+  EXPECT_EQ(GetCNTInfo(m_root.string(), kDay, rec, m_log), -1);
+  EXPECT_EQ(tavgen::ReadBytes(FilePath()), damaged);
+  EXPECT_EQ(rec.start_time, 0);
+
+  _struct_cnt_info missing = Row();
+  missing.minute = 6;
+  EXPECT_EQ(GetCNTInfo(m_root.string(), kDay, missing, m_log), -1);
+}
+
+TEST_F(CntInfo, RangeWithoutPicturesCountsZeroInsteadOfRejectingTheFile) {
+  // file_start after file_end, pictures on both sides of them.
+  tavgen::Recording recording = Recording();
+  recording.header.file_start = recording.video[6].time;
+  recording.header.file_end = recording.video[3].time;
+  WriteFile(recording, tavgen::Damage::None, 0);
+  _struct_cnt_info rec = Row();
+  ASSERT_EQ(GetCNTInfo(m_root.string(), kDay, rec, m_log), 0);
+  EXPECT_EQ(rec.img, 0);
+  EXPECT_EQ(rec.start_time, 70506250);
+  EXPECT_EQ(rec.end_time, 70504750);
+}
+
+}  // namespace
