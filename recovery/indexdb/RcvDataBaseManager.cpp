@@ -68,10 +68,9 @@ void CRcvDataBaseManager::Log(int line, int kind, const char* format, ...) {
 int CRcvDataBaseManager::SqlExec(sqlite3* db, const std::string& sql, int busy_timeout_ms, int attempts) {
   const std::string text = idxdb::SqlExecText(sql);
   if (attempts < 1) return SQLITE_OK;
-  const int busyTimeout = m_fnBusyTimeout ? m_fnBusyTimeout(busy_timeout_ms) : busy_timeout_ms;
   int rc = SQLITE_OK;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    sqlite3_busy_timeout(db, busyTimeout);
+    sqlite3_busy_timeout(db, m_fnBusyTimeout ? m_fnBusyTimeout(busy_timeout_ms) : busy_timeout_ms);
     rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return SQLITE_OK;
   }
