@@ -45,6 +45,13 @@ TEST_F(BuildDataBaseTest, FirstDayWithoutDatabaseCreatesBothEmptyTables) {
   EXPECT_TRUE(ReadCntTable(NewDbPath()).empty());
 }
 
+TEST_F(BuildDataBaseTest, CreatesTheMissingFoldersOfTheDay) {
+  const std::string dayFolder = folder.path() + "/index/tav_20261216";
+  ASSERT_EQ(manager.InitializeDataBase(kDay, dayFolder), 0);
+  EXPECT_EQ(log.Count("{3011}"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dayFolder + "/20261216_new.db"));
+}
+
 TEST_F(BuildDataBaseTest, TakesAFreshBackupAndDropsALeftoverNewDatabase) {
   ASSERT_EQ(WriteDayDatabase(DbPath(), {MakeIdxRow("20261216_070000", 1)}, {}), 0);
   ASSERT_EQ(WriteDayDatabase(BakDbPath(), {}, {}), 0);                 // stale backup
