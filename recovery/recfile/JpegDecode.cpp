@@ -75,12 +75,18 @@ int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
   InstallJpegMemorySource(&cinfo, decode.data, static_cast<size_t>(decode.data_length));
   jpeg_read_header(&cinfo, TRUE);
   ApplyOptions(cinfo, decode);
+  // The stated size comes from the file: refuse an absurd one before the
+  // library sets up its buffers for it.
+  jpeg_calc_output_dimensions(&cinfo);
+  if (cinfo.output_width > static_cast<JDIMENSION>(kMaxJpegDecodeSide) ||
+      cinfo.output_height > static_cast<JDIMENSION>(kMaxJpegDecodeSide)) {
+    return -1;
+  }
   jpeg_start_decompress(&cinfo);
 
   const int components = cinfo.output_components;
   const int32_t width = static_cast<int32_t>(cinfo.output_width);
   int32_t height = static_cast<int32_t>(cinfo.output_height);
-  if (width > kMaxJpegDecodeSide || height > kMaxJpegDecodeSide) return -1;
   JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(
       reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
       static_cast<JDIMENSION>(width) * static_cast<JDIMENSION>(components), 2);

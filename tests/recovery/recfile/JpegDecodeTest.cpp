@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "recovery/recfile/JpegDecode.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace {
+
+constexpr std::array<uint8_t, 2> kStartOfFrame = {0xFF, 0xC0};
 
 struct Decoded {
   int result = -1;
@@ -89,6 +92,23 @@ TEST(JpegDecode, UndecodableDataFails) {
   }
   _struct_jpeg_decode empty{};
   EXPECT_EQ(DecodeJpegToYuv(empty), -1);
+}
+
+TEST(JpegDecode, AbsurdStatedSizeFailsWithoutDecoding) {
+  // A few hundred bytes that claim 60000 x 60000 pixels: refused rather
+  // than allocated and decoded row by row.
+  std::vector<uint8_t> jpeg = tavgen::EncodeJpegPicture(16, 16, 1, 1, 75);
+  const auto sof = std::search(jpeg.begin(), jpeg.end(), kStartOfFrame.begin(), kStartOfFrame.end());
+  ASSERT_NE(sof, jpeg.end());
+  const size_t at = static_cast<size_t>(sof - jpeg.begin()) + 5;  // marker, length, precision
+  for (size_t i : {at, at + 2}) {
+    jpeg[i] = 60000 >> 8;
+    jpeg[i + 1] = 60000 & 0xFF;
+  }
+  Decoded d;
+  Decode(jpeg, d);
+  EXPECT_EQ(d.result, -1);
+  EXPECT_EQ(d.record.picture, nullptr);
 }
 
 }  // namespace
