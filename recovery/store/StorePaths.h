@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/PathSeparator.h"
+
 std::string MakeStorePath(const std::string& root, int day, int camera, int hour, int minute,
                           const std::string& recordingId);
+// 0, or -1 when the search finds no first entry (missing folder, nothing matches).
 int ListFolder(const std::string& folder, const std::string& pattern,
                std::vector<std::string>& names);
 int GetNumericFolderList(const std::string& folder, const std::string& pattern,
@@ -14,3 +17,10 @@ bool HasDayDatabase(const std::string& folder);
 bool IsConfiguredSaveFolder(const std::string& folder);
 std::string MakeIndexRoot(const std::string& saveFolder);
 std::string ChooseIndexRoot(const std::string& saveFolder);
+
+// The index tree of a save folder below `toolFolder` (ending in its separator)
+// for paths of the given style: POSIX keeps the whole absolute save folder
+// (/opt/tav/ + /srv/rec -> /opt/tav/index/srv/rec), Windows drops the drive's
+// colon (C:\Tool\ + D:\Rec -> C:\Tool\index\D\Rec).
+std::string MakeIndexRootIn(const std::string& toolFolder, const std::string& saveFolder,
+                            platform::PathStyle style);

@@ -1,0 +1,132 @@
+// The recording store's folder tree: paths into it and listings of it.
+#include "recovery/store/StorePaths.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/FolderSearch.h"
+#include "platform/ProgramPath.h"
+#include "recovery/common/Config.h"
+#include "recovery/common/RecoverLog.h"
+#include "recovery/common/StartOptions.h"
+
+namespace {
+
+constexpr const char* kDayFolderPattern = "tav_????????";
+constexpr size_t kDayFolderLength = 12;
+constexpr size_t kDayDigitsAt = 4;
+
+std::string Format(const char* format, int value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), format, value);
+  return text;
+}
+
+std::string Child(const std::string& folder, const std::string& name) {
+  return folder + platform::kPathSeparator + name;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+std::string MakeStorePath(const std::string& root, int day, int camera, int hour, int minute,
+                          const std::string& recordingId) {
+  if (day < 0) return root;
+  std::string path = Child(root, Format("tav_%08d", day));
+  if (camera < 0) return path;
+  path = Child(path, Format("%05d", camera));
+  if (hour < 0) return path;
+  if (minute >= 0 && !recordingId.empty())
+    return Child(Child(path, Format("%02d", hour)), Format("%02d_", minute) + recordingId + ".tav");
+  return Child(path, Format("%02d", hour));
+}
+
+int ListFolder(const std::string& folder, const std::string& pattern,
+               std::vector<std::string>& names) {
+  names.clear();
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::SearchFolder(folder, pattern.empty() ? "*" : pattern, entries) || entries.empty())
+    return -1;
+  for (const platform::FolderEntry& entry : entries)
+    if (!entry.name.empty() && entry.name[0] != '.') names.push_back(entry.name);
+  return 0;
+}
+
+int GetNumericFolderList(const std::string& folder, const std::string& pattern,
+                         std::vector<int>& numbers) {
+  numbers.clear();
+  std::vector<std::string> names;
+  if (ListFolder(folder, pattern, names) != 0) return -1;
+  for (const std::string& name : names) {
+    if (!IsDigitString(name)) continue;
+    int number = DigitStringToInt(name);
+    numbers.insert(std::lower_bound(numbers.begin(), numbers.end(), number), number);
+  }
+  return 0;
+}
+
+void ListDayFolders(const std::string& folder, std::vector<std::string>& days) {
+  days.clear();
+  std::vector<std::string> names;
+  if (ListFolder(folder, kDayFolderPattern, names) != 0) return;
+  for (const std::string& name : names)
+    if (name.size() == kDayFolderLength && IsDigitString(name.substr(kDayDigitsAt)))
+      days.push_back(name);
+}
+
+bool HasDayDatabase(const std::string& folder) {
+  std::vector<std::string> days;
+  ListDayFolders(folder, days);
+  if (days.empty()) return false;
+  const std::string& latest = *std::max_element(days.begin(), days.end());
+  return IsRegularFile(Child(Child(folder, latest), latest.substr(kDayDigitsAt) + ".db"));
+}
+
+bool IsConfiguredSaveFolder(const std::string& folder) {
+  if (EqualsNoCase(folder, get_config_value("MAIN", "SaveFolder", ""))) return true;
+  std::vector<std::string> cameras;
+  get_camera_sections(cameras);
+  for (const std::string& section : cameras)
+    if (EqualsNoCase(folder, get_config_value(section, "CamSaveFolder", ""))) return true;
+  return false;
+}
+
+std::string MakeIndexRootIn(const std::string& toolFolder, const std::string& saveFolder,
+                            platform::PathStyle style) {
+  if (style == platform::PathStyle::Windows) {
+    std::string root = toolFolder + "index\\";
+    if (!saveFolder.empty()) root += saveFolder[0];
+    if (saveFolder.size() > 2) root += saveFolder.substr(2);
+    return root;
+  }
+  std::string root = toolFolder + "index";
+  if (saveFolder.empty() || saveFolder[0] != '/') root += '/';
+  return root + saveFolder;
+}
+
+std::string MakeIndexRoot(const std::string& saveFolder) {
+  return MakeIndexRootIn(platform::GetModuleFolder(), saveFolder, platform::kPathStyle);
+}
+
+std::string ChooseIndexRoot(const std::string& saveFolder) {
+  if (g_bAutoMode) return MakeIndexRoot(saveFolder);
+  if (HasDayDatabase(saveFolder)) return saveFolder;
+  std::string indexRoot = MakeIndexRoot(saveFolder);
+  if (HasDayDatabase(indexRoot)) return indexRoot;
+  if (IsConfiguredSaveFolder(saveFolder)) return indexRoot;
+  return saveFolder;
+}
