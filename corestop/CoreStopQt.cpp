@@ -1,0 +1,70 @@
+#include "corestop/CoreStopQt.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/MessageBox.h"
+
+namespace corestop {
+namespace {
+
+QMessageBox::Icon ToQtIcon(unsigned icon) {
+  switch (icon) {
+    case platform::kMessageBoxIconError:
+      return QMessageBox::Critical;
+    case platform::kMessageBoxIconWarning:
+      return QMessageBox::Warning;
+    case platform::kMessageBoxIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::string PlatformCandidates(const std::string& requested, bool hasWayland) {
+  std::string candidates = requested;
+  if (candidates.empty()) candidates = hasWayland ? "wayland;xcb" : "xcb";
+  if (candidates.find("offscreen") == std::string::npos) candidates += ";offscreen";
+  return candidates;
+}
+
+bool StartQtApplication(int& argc, char** argv, std::unique_ptr<QApplication>& app) {
+  // Qt ends the process when no platform of the list starts; the last
+  // candidate always does.
+  std::string candidates = PlatformCandidates(EnvironmentValue("QT_QPA_PLATFORM"),
+                                              !EnvironmentValue("WAYLAND_DISPLAY").empty());
+  qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(candidates));
+  app = std::make_unique<QApplication>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::SetMessageBoxHandler(IsHeadless() ? WriteMessageToStandardOutput : ShowQtMessageBox);
+  return QCoreApplication::instance() != nullptr;
+}
+
+bool IsHeadless() {
+  QString name = QGuiApplication::platformName();
+  return name == QStringLiteral("offscreen") || name == QStringLiteral("minimal");
+}
+
+int ShowQtMessageBox(const std::string& text, const std::string& caption, unsigned icon) {
+  QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Ok);
+  box.exec();
+  return platform::kMessageBoxOk;
+}
+
+int WriteMessageToStandardOutput(const std::string& text, const std::string&, unsigned) {
+  std::fprintf(stdout, "%s\n", text.c_str());
+  std::fflush(stdout);
+  return platform::kMessageBoxOk;
+}
+
+}  // namespace corestop
