@@ -1,1 +1,0 @@
-int rb_app_placeholder = 0;
