@@ -63,7 +63,7 @@ struct FakeRun : IRecoverRun {
   bool running = false;
   int starts = 0;
   int waits = 0;
-  std::string waitingText = "waiting";
+  std::string waitingText = "T59";  // string 59, as the dialog builds it
 
   void SetRecoverFolder(const std::string& f) override { folder = f; }
   std::string RecoverFolder() const override { return folder; }

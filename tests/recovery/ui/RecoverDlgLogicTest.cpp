@@ -148,7 +148,7 @@ TEST_F(RecoverDlgLogicTest, AutoModeChecksOnlyTheSelectedDayAndStartsItself) {
 }
 
 TEST_F(RecoverDlgLogicTest, AutoModeWithTheOnlyDaySetsTheHeader) {
-  WriteConfig("SaveFolder=" + (root / "cam2").string() + "\n");
+  WriteConfig("");
   g_bAutoMode = true;
   g_nSelectDate = 20200101;
   g_strRecoverPath = (root / "cam2").string();
@@ -211,7 +211,7 @@ TEST_F(RecoverDlgLogicTest, EveryRecoveryRunsTwiceThenOffersTheAutoExit) {
   EXPECT_EQ(run.starts, 2);
   EXPECT_EQ(run.selection, (std::vector<int>{1, 2}));
   EXPECT_EQ(list.CellText(1, 1), "0 %");
-  EXPECT_EQ(list.CellText(1, 2), "waiting");
+  EXPECT_EQ(list.CellText(1, 2), "T59");
 
   run.FinishSelected(true);
   logic->OnTimer(kTimerProgress);
