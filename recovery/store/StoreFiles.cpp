@@ -1,6 +1,5 @@
 #include "recovery/store/StoreFiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <vector>
-
-#include "recovery/store/StorePaths.h"
 
 namespace {
 
@@ -78,14 +75,4 @@ bool CopyStoreFile(const std::string& source, const std::string& target) {
   ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
   return ok;
-}
-
-int ListNumericFolders(const std::string& folder, const std::string& pattern,
-                       std::vector<int>& numbers) {
-  if (GetNumericFolderList(folder, pattern, numbers) == 0) return 0;
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) return -1;
-  ::closedir(listing);
-  numbers.clear();
-  return 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The few file operations of the camera scan and the run.
 #include <string>
-#include <vector>
 
 // True when the path names a file or a folder.
 bool PathExists(const std::string& path);
@@ -11,7 +10,3 @@ bool DeleteStoreFile(const std::string& path);
 // that the target is either absent or whole. False on failure.
 bool CopyStoreFile(const std::string& source, const std::string& target);
 
-// GetNumericFolderList, except that a readable folder without any matching
-// entry gives 0 and an empty list: only a missing or unreadable folder is -1.
-int ListNumericFolders(const std::string& folder, const std::string& pattern,
-                       std::vector<int>& numbers);

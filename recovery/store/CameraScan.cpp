@@ -1,0 +1,123 @@
+#include "recovery/store/CameraScan.h"
+
+#include "recovery/common/RecoverLog.h"
+#include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/TavUnite.h"
+#include "recovery/store/RecordingName.h"
+#include "recovery/store/StoreFiles.h"
+#include "recovery/store/StorePaths.h"
+
+namespace {
+
+constexpr const char* kModule = "RecoverProcess";
+constexpr int kLevel = 1;
+constexpr int kInfo = 1;
+constexpr int kError = 3;
+// "_" plus two characters in front of ".tav" mark an extended file.
+constexpr size_t kExtensionSuffix = 3;
+
+// The folder to recover, the day and camera being scanned, and the log.
+struct ScanContext {
+  const std::string& folder;
+  int day;
+  int cam;
+  CRecoverLog& log;
+};
+
+bool HasExtendedSuffix(const std::string& name) {
+  return name.size() >= 7 && name[name.size() - 7] == '_';
+}
+
+// Checks one file with GetCNTInfo and deletes it when it stays unreadable.
+void CheckOrDelete(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path) {
+  int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
+  if (result == 0) return;
+  DeleteStoreFile(path);
+  scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+                    "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+}
+
+// Checks an extended file and its base file, makes sure the base exists, and
+// unites the two.
+void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& name) {
+  _struct_cnt_info rec;
+  // A base id must be left once the suffix is cut off; a name that leaves
+  // none cannot be paired and is reported like any other unreadable name.
+  if (GetRecIDandMinFromFile(rec, name) != 0 || rec.rec_id.size() <= kExtensionSuffix) {
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+                      "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1,
+                      name.c_str());
+    return;
+  }
+  const std::string extendedPath = MakeStorePath(scan.folder, scan.day, scan.cam, hour,
+                                                 rec.minute, rec.rec_id);
+  const std::string baseId = rec.rec_id.substr(0, rec.rec_id.size() - kExtensionSuffix);
+  const std::string basePath =
+      MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, baseId);
+  rec.hour = hour;
+  rec.cam_id = scan.cam;
+
+  CheckOrDelete(scan, rec, extendedPath);
+  if (!PathExists(extendedPath)) return;
+  if (!PathExists(basePath)) CopyStoreFile(extendedPath, basePath);
+
+  rec.rec_id = baseId;
+  CheckOrDelete(scan, rec, basePath);
+  if (!PathExists(basePath)) CopyStoreFile(extendedPath, basePath);
+
+  int result = UniteTavData(basePath, extendedPath);
+  if (result != 0)
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+                      "{3008}Call: UniteTavData() Error [err:%d][path:%s][ext_path:%s]", result,
+                      basePath.c_str(), extendedPath.c_str());
+  else
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kInfo, scan.cam, -1,
+                      "{1015}Call: UniteTavData() [path:%s][ext_path:%s]", basePath.c_str(),
+                      extendedPath.c_str());
+}
+
+void ResolveExtendedFiles(const ScanContext& scan, int hour) {
+  const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
+  std::vector<std::string> names;
+  if (ListFolder(hourFolder, "??_*_??.tav", names) != 0 || names.empty()) return;
+  scan.log.WriteLog(kModule, __LINE__, kLevel, kInfo, scan.cam, -1,
+                    "{1016}ExtendedFileFound [nExtFileNum:%d]", static_cast<int>(names.size()));
+  for (const std::string& name : names) {
+    if (!HasExtendedSuffix(name)) continue;
+    ResolveExtendedFile(scan, hour, name);
+  }
+}
+
+void ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
+  const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
+  std::vector<std::string> names;
+  if (ListFolder(hourFolder, "??_*.tav", names) != 0) return;
+  for (const std::string& name : names) {
+    _struct_cnt_info row;
+    if (GetRecIDandMinFromFile(row, name) != 0) {
+      scan.log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+                        "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1,
+                        name.c_str());
+      continue;
+    }
+    row.cam_id = scan.cam;
+    row.hour = hour;
+    arCNT.push_back(row);
+  }
+}
+
+}  // namespace
+
+int GetRecordedList(const std::string& folder, int day, int cam,
+                    std::vector<_struct_cnt_info>& arCNT, CRecoverLog& log) {
+  arCNT.clear();
+  std::vector<int> hours;
+  if (GetNumericFolderList(MakeStorePath(folder, day, cam, -1, -1, ""), "??", hours) != 0)
+    return -1;
+  const ScanContext scan{folder, day, cam, log};
+  for (int hour : hours) {
+    ResolveExtendedFiles(scan, hour);
+    ListRecordingFiles(scan, hour, arCNT);
+  }
+  return 0;
+}

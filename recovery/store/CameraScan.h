@@ -1,0 +1,15 @@
+#pragma once
+// The recording files of one camera on one day, hour by hour, with the
+// extended files of each hour united into their base files first.
+#include <string>
+#include <vector>
+
+#include "recovery/indexdb/IdxRecords.h"
+
+class CRecoverLog;
+
+// Lists the recording files of camera `cam` on `day` below the save folder
+// `folder` into `arCNT` (rec_id, cam_id, hour, minute). 0, or -1 when the
+// camera folder's hour folders cannot be listed.
+int GetRecordedList(const std::string& folder, int day, int cam,
+                    std::vector<_struct_cnt_info>& arCNT, CRecoverLog& log);

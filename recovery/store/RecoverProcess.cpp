@@ -1,0 +1,334 @@
+#include "recovery/store/RecoverProcess.h"
+
+#include <algorithm>
+
+#include "recovery/common/StartOptions.h"
+#include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/MediaProbe.h"
+#include "recovery/store/CameraPurge.h"
+#include "recovery/store/CameraScan.h"
+#include "recovery/store/RepairState.h"
+#include "recovery/store/StoreFiles.h"
+#include "recovery/store/StorePaths.h"
+
+namespace {
+
+constexpr const char* kModule = "RecoverProcess";
+constexpr int kLevel = 1;
+constexpr int kInfo = 1;
+constexpr int kError = 3;
+constexpr int kMergeCancelled = 2;
+
+bool SameRecording(const std::string& recId, int camId, const std::string& otherRecId,
+                   int otherCamId) {
+  return camId == otherCamId && recId == otherRecId;
+}
+
+// Notes the sound and resolution of a recording from its first readable file.
+void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& path,
+                             std::vector<_struct_recid_info>& arRecID,
+                             std::vector<_struct_resolution_info>& arResolution) {
+  const bool soundKnown = std::any_of(arRecID.begin(), arRecID.end(), [&](const auto& entry) {
+    return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
+  });
+  if (!soundKnown && GetSoundFromFile(path) == 1) arRecID.push_back({rec.rec_id, rec.cam_id});
+
+  const bool resolutionKnown =
+      std::any_of(arResolution.begin(), arResolution.end(), [&](const auto& entry) {
+        return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
+      });
+  if (!resolutionKnown)
+    arResolution.push_back({rec.rec_id, rec.cam_id, GetResolutionFromFile(path)});
+}
+
+}  // namespace
+
+CRecoverProcess::CRecoverProcess() : m_textSource(BuiltInStatusText) {}
+
+int RecoverThreadProc(void* param) {
+  static_cast<CRecoverProcess*>(param)->DoRecover();
+  return 0;
+}
+
+void CRecoverProcess::SetTextSource(StatusTextSource source) {
+  m_textSource = source ? std::move(source) : StatusTextSource(BuiltInStatusText);
+}
+
+std::string CRecoverProcess::Text(int id) const { return m_textSource(id); }
+
+_struct_item_info CRecoverProcess::GetItemInfo(int index) {
+  _struct_item_info item;
+  {
+    std::lock_guard<std::mutex> lock(m_lockItems);
+    if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) return item;
+    item = m_arItemInfo[static_cast<size_t>(index)];
+  }
+  if (index == m_nMergeIndex.load()) item.nProgress = m_db.m_nProgress;
+  return item;
+}
+
+void CRecoverProcess::SetItemInfo(int index, const _struct_item_info& item) {
+  {
+    std::lock_guard<std::mutex> lock(m_lockItems);
+    if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) return;
+    m_arItemInfo[static_cast<size_t>(index)] = item;
+  }
+  if (m_fnItemObserver) m_fnItemObserver(index, item);
+}
+
+void CRecoverProcess::SetItemObserverForTesting(
+    std::function<void(int index, const _struct_item_info&)> observer) {
+  m_fnItemObserver = std::move(observer);
+}
+
+void CRecoverProcess::ResetPendingItems() {
+  const std::string waiting = Text(kTextWaiting);
+  std::lock_guard<std::mutex> lock(m_lockItems);
+  for (_struct_item_info& item : m_arItemInfo) {
+    if (item.bCompleted) continue;
+    item.nProgress = 0;
+    item.strText = waiting;
+  }
+}
+
+void CRecoverProcess::PrepareRunStates() {
+  m_nRunState = kRunStateRunning;
+  m_db.m_nRunState = kRunStateRunning;
+}
+
+void CRecoverProcess::RequestCancel() {
+  if (!m_bRunning) {
+    m_nRunState = kRunStateEnded;
+    m_db.m_nRunState = kRunStateEnded;
+    return;
+  }
+  // Only a running state turns into a request: a run that ends meanwhile
+  // keeps its 2.
+  int32_t running = kRunStateRunning;
+  m_nRunState.compare_exchange_strong(running, kRunStateCancel);
+  int dbRunning = CRcvDataBaseManager::kRunStateRunning;
+  m_db.m_nRunState.compare_exchange_strong(dbRunning, CRcvDataBaseManager::kRunStateCancelRequested);
+}
+
+int CRecoverProcess::GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT) {
+  return ::GetRecordedList(m_strRecoverFolder, day, cam, arCNT, m_log);
+}
+
+int CRecoverProcess::DeleteData(int day, int cam, const std::vector<_struct_cnt_info>& rows) {
+  return ::DeleteData(m_strRecoverFolder, day, cam, rows);
+}
+
+bool CRecoverProcess::IsCancelRequested() const { return m_nRunState.load() == kRunStateCancel; }
+
+void CRecoverProcess::WriteRepairDateOrLog(int day) {
+  if (g_bAutoMode) return;
+  if (!WriteRepairDate(day))
+    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+                   "{1022}OnInitDialog() Repair Date Write Error. ");
+}
+
+void CRecoverProcess::WriteRepairOKOrLog() {
+  if (g_bAutoMode) return;
+  if (!WriteRepairOK())
+    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+                   "{1022}OnInitDialog() Repair Date Write Error. ");
+}
+
+void CRecoverProcess::EndRun() {
+  m_bRunning = false;
+  m_db.m_nRunState = kRunStateEnded;
+  m_nRunState = kRunStateEnded;
+}
+
+int CRecoverProcess::SetCancelState(int index, _struct_item_info& item) {
+  m_db.CancelDataBase();
+  item.strText = Text(kTextCancelled);
+  item.nProgress = 0;
+  SetItemInfo(index, item);
+  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1011}SetCancelState");
+  WriteRepairOKOrLog();
+  EndRun();  // last, after the configuration file has been written
+  return 0;
+}
+
+int CRecoverProcess::SetFailedState(int index, const std::string& reason,
+                                    _struct_item_info& item) {
+  m_db.CancelDataBase();
+  item.strText = FormatStatusText(Text(kTextFailed), reason);
+  item.nProgress = 0;
+  SetItemInfo(index, item);
+  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1012}SetFailedState");
+  WriteRepairOKOrLog();
+  return 0;
+}
+
+CRecoverProcess::DayEnd CRecoverProcess::Cancel(int index, _struct_item_info& item) {
+  SetCancelState(index, item);
+  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1002}Recover Cancel Return");
+  return DayEnd::Cancelled;
+}
+
+void CRecoverProcess::FailDay(int index, int reasonId, _struct_item_info& item) {
+  SetFailedState(index, Text(reasonId), item);
+}
+
+void CRecoverProcess::CompleteDay(int index, _struct_item_info& item) {
+  item.nProgress = 100;
+  item.strText = Text(kTextDone);
+  item.bCompleted = true;
+  SetItemInfo(index, item);
+}
+
+void CRecoverProcess::DoRecover() {
+  m_bRunning = true;
+  const std::string indexRoot = ChooseIndexRoot(m_strRecoverFolder);
+  DayLists lists;
+  for (int32_t index : m_arSelect) {
+    if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) continue;
+    if (RecoverDay(index, indexRoot, lists) == DayEnd::Cancelled) return;
+  }
+  UpdateAutoRepairKeys(m_log);
+  EndRun();
+}
+
+CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string& indexRoot,
+                                                    DayLists& lists) {
+  lists.arRecID.clear();
+  lists.arResolution.clear();
+  _struct_item_info item = GetItemInfo(index);
+  const int day = item.nDay;
+
+  int result = m_db.InitializeDataBase(day, MakeStorePath(indexRoot, day, -1, -1, -1, ""));
+  if (result != 0) {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+                   "{3000}InitializeDataBase() [err:%d][date:%d]", result, day);
+    FailDay(index, kTextReasonInitDb, item);
+    return DayEnd::Next;
+  }
+  WriteRepairDateOrLog(day);
+
+  // The cameras always come from the save folder, whatever the index root.
+  if (GetNumericFolderList(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????",
+                         lists.arCamID) != 0) {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+                   "{3001}GetNumericFolderList() [err:%d][date:%d]", -1, day);
+    FailDay(index, kTextReasonListCameras, item);
+    return DayEnd::Next;
+  }
+  if (lists.arCamID.empty()) {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1004}arCamID is Empty [date:%d]",
+                   day);
+    m_db.DeleteDataBaseAll();
+    CompleteDay(index, item);
+    WriteRepairOKOrLog();
+    return DayEnd::Next;
+  }
+
+  for (int cam : lists.arCamID) {
+    CameraEnd end = RecoverCamera(index, day, cam, item, lists);
+    if (end == CameraEnd::Cancelled) return DayEnd::Cancelled;
+    if (end == CameraEnd::Failed) return DayEnd::Next;
+  }
+
+  item.nProgress = 0;
+  item.strText = Text(kTextMerging);
+  SetItemInfo(index, item);
+  m_nMergeIndex = index;
+  result = m_db.GetIdxAndInsert(lists.arResolution, lists.arRecID);
+  m_nMergeIndex = -1;
+  WriteRepairOKOrLog();
+
+  if (result == 0) {
+    m_db.FinalizeDataBase();
+    CompleteDay(index, item);
+  } else if (result == kMergeCancelled) {
+    return Cancel(index, item);
+  } else {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+                   "{3005}GetIdxAndInsert() [err:%d][date:%d]", result, day);
+    FailDay(index, kTextReasonMerge, item);
+  }
+  return DayEnd::Next;
+}
+
+CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, int cam,
+                                                          _struct_item_info& item,
+                                                          DayLists& lists) {
+  if (IsCancelRequested()) {
+    Cancel(index, item);
+    return CameraEnd::Cancelled;
+  }
+  item.nProgress = 0;
+  item.strText = FormatStatusText(Text(kTextReadingCamera), cam);
+  SetItemInfo(index, item);
+
+  int result = GetRecordedList(day, cam, lists.arCNT);
+  if (result != 0) {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+                   "{3002}GetRecordedList() [err:%d][date:%d]", result, day);
+    FailDay(index, kTextReasonListFiles, item);
+    return CameraEnd::Failed;
+  }
+  if (lists.arCNT.empty()) {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1, "{1005}arCNT is Empty [date:%d]",
+                   day);
+    return CameraEnd::Next;
+  }
+  if (m_bDeleteUnregistered) {
+    item.bPurged = true;
+    SetItemInfo(index, item);
+    if (!IsCameraRegistered(cam)) {
+      DeleteData(day, cam, lists.arCNT);
+      m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1, "{1003}DeleteData() [date:%d]",
+                     day);
+      return CameraEnd::Next;
+    }
+  }
+
+  CameraEnd end = ReadCameraFiles(index, day, cam, item, lists);
+  if (end != CameraEnd::Next || lists.arCNTDone.empty()) return end;
+
+  if (IsCancelRequested()) {
+    Cancel(index, item);
+    return CameraEnd::Cancelled;
+  }
+  m_db.GetCntReserveFromOldDB(lists.arCNTDone);
+  result = m_db.InsertCNTArray(lists.arCNTDone);
+  if (result != 0) {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+                   "{3004}InsertCNTArray() [err:%d][date:%d]", result, day);
+    FailDay(index, kTextReasonInsertRows, item);
+    return CameraEnd::Failed;
+  }
+  return CameraEnd::Next;
+}
+
+CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, int cam,
+                                                            _struct_item_info& item,
+                                                            DayLists& lists) {
+  lists.arCNTDone.clear();
+  const int64_t count = static_cast<int64_t>(lists.arCNT.size());
+  int64_t total = 100;
+  for (const _struct_cnt_info& row : lists.arCNT) {
+    if (IsCancelRequested()) {
+      Cancel(index, item);
+      return CameraEnd::Cancelled;
+    }
+    _struct_cnt_info rec = row;
+    const std::string path =
+        MakeStorePath(m_strRecoverFolder, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
+    int result = GetCNTInfo(m_strRecoverFolder, day, rec, m_log);
+    if (result != 0) {
+      DeleteStoreFile(path);
+      m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+                     "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+    } else {
+      NoteRecordingProperties(rec, path, lists.arRecID, lists.arResolution);
+      lists.arCNTDone.push_back(rec);
+      item.nProgress = static_cast<int32_t>(total / count);
+      SetItemInfo(index, item);
+    }
+    total += 100;
+  }
+  return CameraEnd::Next;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The recovery run: rebuilds the index databases of the selected days of one
+// save folder on a worker thread, while the owner polls the day records.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "recovery/common/RecoverLog.h"
+#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/indexdb/RcvDataBaseManager.h"
+#include "recovery/store/ItemInfo.h"
+#include "recovery/store/StatusTexts.h"
+
+// Run states shared with the owner.
+inline constexpr int32_t kRunStateRunning = 0;
+inline constexpr int32_t kRunStateCancel = 1;
+inline constexpr int32_t kRunStateEnded = 2;
+
+class CRecoverProcess {
+ public:
+  CRecoverProcess();
+  CRecoverProcess(const CRecoverProcess&) = delete;
+  CRecoverProcess& operator=(const CRecoverProcess&) = delete;
+
+  // One whole run over m_arSelect. Runs on the worker thread.
+  void DoRecover();
+
+  // A copy of day record `index`; during that day's merge its progress is
+  // the merge's own. An invalid index gives an empty record.
+  _struct_item_info GetItemInfo(int index);
+  // Replaces day record `index` whole; an invalid index is ignored.
+  void SetItemInfo(int index, const _struct_item_info& item);
+  // Shows every day not yet completed as waiting, at 0 %.
+  void ResetPendingItems();
+
+  // Ends the run at a cancel: restores the day's database and marks it.
+  int SetCancelState(int index, _struct_item_info& item);
+  // Marks the day as failed with the reason text; the run goes on.
+  int SetFailedState(int index, const std::string& reason, _struct_item_info& item);
+
+  // The camera scan and purge below m_strRecoverFolder, logging through m_log.
+  int GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT);
+  int DeleteData(int day, int cam, const std::vector<_struct_cnt_info>& rows);
+
+  // The owner's side of the run states: both to 0 before a start. On a
+  // cancel, while the run is active both go from 0 to 1, and the run stops at
+  // its next check and ends itself; with no active run both become 2.
+  void PrepareRunStates();
+  void RequestCancel();
+
+  // Where the status texts come from (the language library); built-in
+  // English texts until one is set. Set only while no worker runs.
+  void SetTextSource(StatusTextSource source);
+
+  // Test seam: sees every record the run stores, on the worker thread, right
+  // after it was stored. Set only while no worker runs.
+  void SetItemObserverForTesting(std::function<void(int index, const _struct_item_info&)> observer);
+
+  std::string m_strRecoverFolder;
+  std::vector<_struct_item_info> m_arItemInfo;
+  std::vector<int32_t> m_arSelect;
+  std::atomic<int32_t> m_nRunState{kRunStateRunning};
+  std::atomic<int32_t> m_nMergeIndex{-1};
+  CRcvDataBaseManager m_db;
+  bool m_bDeleteUnregistered = false;
+  CRecoverLog m_log;
+  std::atomic<bool> m_bRunning{false};
+  std::mutex m_lockItems;
+
+ private:
+  enum class DayEnd { Next, Cancelled };
+  enum class CameraEnd { Next, Failed, Cancelled };
+
+  // Per-day lists owned by the run.
+  struct DayLists {
+    std::vector<int> arCamID;
+    std::vector<_struct_cnt_info> arCNT;
+    std::vector<_struct_cnt_info> arCNTDone;
+    std::vector<_struct_recid_info> arRecID;
+    std::vector<_struct_resolution_info> arResolution;
+  };
+
+  DayEnd RecoverDay(int index, const std::string& indexRoot, DayLists& lists);
+  CameraEnd RecoverCamera(int index, int day, int cam, _struct_item_info& item, DayLists& lists);
+  CameraEnd ReadCameraFiles(int index, int day, int cam, _struct_item_info& item,
+                            DayLists& lists);
+  void CompleteDay(int index, _struct_item_info& item);
+  DayEnd Cancel(int index, _struct_item_info& item);
+  void FailDay(int index, int reasonId, _struct_item_info& item);
+  bool IsCancelRequested() const;
+  void EndRun();
+  void WriteRepairDateOrLog(int day);
+  void WriteRepairOKOrLog();
+  std::string Text(int id) const;
+
+  StatusTextSource m_textSource;
+  std::function<void(int, const _struct_item_info&)> m_fnItemObserver;
+};
+
+// Entry of the worker thread: `param` is the CRecoverProcess to run.
+int RecoverThreadProc(void* param);
