@@ -8,7 +8,10 @@ find_package(GTest REQUIRED)
 
 # Every project target compiles with these warnings as errors.
 add_library(rb_options INTERFACE)
-target_compile_options(rb_options INTERFACE -Wall -Wextra -Werror)
+target_compile_options(rb_options INTERFACE -Wall -Wextra -Werror
+  # GCC 12 reports std::string assignments as overlapping copies at -O2 (a
+  # known false positive of -Wrestrict); the check is useless there.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 target_include_directories(rb_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(rb_options INTERFACE Threads::Threads)
 
