@@ -1,0 +1,3 @@
+#pragma once
+// Shows the platform's message boxes as Qt message boxes.
+void InstallQtMessageBox();
