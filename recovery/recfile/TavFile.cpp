@@ -68,6 +68,11 @@ bool CTavFile::CreateUniqueBeside(const std::string& neighbourPath) {
   return true;
 }
 
+bool CTavFile::CopyPermissionsFrom(const std::string& path) {
+  struct stat st {};
+  return m_fd >= 0 && ::stat(path.c_str(), &st) == 0 && ::fchmod(m_fd, st.st_mode & 07777) == 0;
+}
+
 void CTavFile::Close() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;

@@ -24,6 +24,9 @@ class CTavFile {
   // folder, name beginning with "." so folder listings skip it) and opens it
   // for reading and writing. The chosen path is in Path().
   bool CreateUniqueBeside(const std::string& neighbourPath);
+  // Gives the open file the permission bits of the file at `path`, so a file
+  // that replaces it keeps them.
+  bool CopyPermissionsFrom(const std::string& path);
   void Close();
   bool IsOpen() const { return m_fd >= 0; }
   const std::string& Path() const { return m_path; }

@@ -87,6 +87,7 @@ bool MergeIntoTemporary(const std::string& mainPath, const std::string& extended
   const int64_t dataOffset = a.header.data_offset;
   if (dataOffset <= 0 || dataOffset > kLargestDataOffset) return false;
   if (!result.CreateUniqueBeside(mainPath)) return false;
+  result.CopyPermissionsFrom(mainPath);
 
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;

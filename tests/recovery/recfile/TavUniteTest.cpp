@@ -54,7 +54,11 @@ TEST(UniteTavDataTest, InterleavesBothFilesInTimeOrder) {
   const Recording a = Part(whole, [](size_t i, bool) { return i % 2 == 0; });
   const Recording b = Part(whole, [](size_t i, bool) { return i % 2 == 1; });
   pair.Write(tavgen::SerializeRecording(a), tavgen::SerializeRecording(b));
+  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read;
+  std::filesystem::permissions(pair.main, mode);
   EXPECT_EQ(0, UniteTavData(pair.main, pair.extended));
+  EXPECT_EQ(mode, std::filesystem::status(pair.main).permissions());
   const std::vector<uint8_t> result = tavgen::ReadBytes(pair.main);
   EXPECT_EQ(tavgen::SerializeRecording(whole), result);
   EXPECT_EQ(b.header.file_end, tavtest::HeaderOf(result).file_end);
