@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -73,8 +74,14 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   }
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
+bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& contents,
                            unsigned newFileMode) {
+  // A file reached through a symbolic link is replaced where it lies, and the link stays.
+  std::string path = linkOrPath;
+  if (char* resolved = realpath(linkOrPath.c_str(), nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  }
   std::string tempPath = path + ".tmpXXXXXX";
   std::vector<char> pattern(tempPath.begin(), tempPath.end());
   pattern.push_back('\0');

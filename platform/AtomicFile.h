@@ -10,7 +10,8 @@ bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Writes `contents` to a temporary file in the same folder, flushes it to the
 // disk and renames it over `path`. An existing file keeps its permission bits;
-// a new one gets `newFileMode`. False (and `path` untouched) on any failure.
+// a new one gets `newFileMode`; a symbolic link is followed and kept. False
+// (and `path` untouched) on any failure.
 bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
                            unsigned newFileMode = 0644);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Profile.h"
 #include "tests/platform/TempFolder.h"
@@ -115,6 +116,15 @@ TEST_F(ProfileTest, WriteReportsFailureAndLeavesTheFileAlone) {
 
   EXPECT_FALSE(WritePrivateProfileStringA("MAIN", "RepairDate", "2", m_folder / "no/such/config4.ini"));
   EXPECT_FALSE(testsupport::Exists(m_folder / "no"));
+}
+
+TEST_F(ProfileTest, WriteThroughASymbolicLinkChangesTheTargetAndKeepsTheLink) {
+  std::string target = m_folder / "real.ini";
+  WriteFile(target, "[MAIN]\nA=1\n");
+  ASSERT_EQ(symlink(target.c_str(), m_file.c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA("MAIN", "A", "2", m_file));
+  EXPECT_TRUE(std::filesystem::is_symlink(m_file));
+  EXPECT_EQ(ReadFile(target), "[MAIN]\nA=2\n");
 }
 
 }  // namespace
