@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "tests/recovery/store/ToolFolderFixture.h"
+#include "tools/tavgen/TavGen.h"
+#include "tools/tavrecover/TavRecoverDays.h"
+#include "tools/tavrecover/TavRecoverOptions.h"
+#include "tools/tavrecover/TavRecoverRun.h"
+#include "tools/tavrecover/TavRecoverTexts.h"
+
+namespace {
+
+using namespace tavrecover;
+
+TEST(TavRecoverOptionsTest, ParsesTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    std::string toolDir, saveFolder;
+    std::vector<int> days;
+    bool autoMode, deleteUnregistered;
+  } cases[] = {
+      {{"/rec"}, true, "", "/rec", {}, false, false},
+      {{"--tool-dir", "/t", "--automode", "--delete-unregistered", "/rec", "20240105", "20240107"},
+       true, "/t", "/rec", {20240105, 20240107}, true, true},
+      {{"/rec", "--automode"}, true, "", "/rec", {}, true, false},
+      {{"--", "-odd", "20240105"}, true, "", "-odd", {20240105}, false, false},
+      {{}, false, "", "", {}, false, false},
+      {{"--tool-dir"}, false, "", "", {}, false, false},
+      {{"--verbose", "/rec"}, false, "", "", {}, false, false},
+      {{"/rec", "2024010"}, false, "", "", {}, false, false},
+      {{"/rec", "2024O105"}, false, "", "", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    const std::string line = ::testing::PrintToString(c.args);
+    ASSERT_EQ(ParseOptions(c.args, options, error), c.ok) << line;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << line;
+      continue;
+    }
+    EXPECT_EQ(options.toolDir, c.toolDir) << line;
+    EXPECT_EQ(options.saveFolder, c.saveFolder) << line;
+    EXPECT_EQ(options.days, c.days) << line;
+    EXPECT_EQ(options.autoMode, c.autoMode) << line;
+    EXPECT_EQ(options.deleteUnregistered, c.deleteUnregistered) << line;
+  }
+}
+
+TEST(TavRecoverDaysTest, ListsDaysAscendingAndSelectsTheGivenOnes) {
+  storetest::ToolFolder tool;
+  for (const char* name : {"tav_20240107", "tav_20240105", "tav_2024010X", "tav_202401061", "misc"})
+    std::filesystem::create_directories(tool.Path() + "/save/" + name);
+  const auto records = BuildDayRecords(tool.Path() + "/save", "Waiting");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].nDay, 20240105);
+  EXPECT_EQ(records[1].nDay, 20240107);
+  EXPECT_EQ(records[1].strText, "Waiting");
+
+  std::vector<int32_t> positions;
+  int missing = 0;
+  ASSERT_TRUE(SelectDays(records, {}, positions, missing));
+  EXPECT_EQ(positions, (std::vector<int32_t>{0, 1}));
+  ASSERT_TRUE(SelectDays(records, {20240107, 20240105, 20240107}, positions, missing));
+  EXPECT_EQ(positions, (std::vector<int32_t>{1, 0}));
+  EXPECT_FALSE(SelectDays(records, {20240105, 20240106}, positions, missing));
+  EXPECT_EQ(missing, 20240106);
+}
+
+// A tool folder with etc/config4.ini and a save folder of two generated days,
+// the second of which cannot get a new database.
+class TavRecoverRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_save = m_tool.Path() + "/save";
+    int result = 0;
+    tavgen::StoreRecording a;
+    a.day = 20240105;
+    a.camera = 1;
+    a.hour = 8;
+    a.duration_s = 120;
+    a.width = 160;
+    a.height = 120;
+    tavgen::StoreRecording b = a;
+    b.day = 20240106;
+    tavgen::WriteStore(m_save, {a, b}, 3, &result);
+    ASSERT_EQ(result, 0);
+    std::filesystem::create_directories(m_save + "/tav_20240106/20240106_new.db");
+  }
+  void TearDown() override { g_bAutoMode = false; }
+
+  int Run(std::vector<std::string> args, const std::atomic<bool>* interrupted = nullptr) {
+    args.insert(args.begin(), {"--tool-dir", m_tool.Path()});
+    Options options;
+    std::string error;
+    EXPECT_TRUE(ParseOptions(args, options, error)) << error;
+    m_out.str("");
+    m_err.str("");
+    RunIo io{m_out, m_err, false, interrupted, {}, interrupted ? 1 : 100};
+    return RunRecovery(options, io);
+  }
+
+  // The lines of the output that end a day ("... completed").
+  std::vector<std::string> FinalLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(m_out.str());
+    for (std::string line; std::getline(in, line);)
+      if (line.size() > 9 && line.find("completed") != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+
+  storetest::ToolFolder m_tool;
+  std::string m_save;
+  std::ostringstream m_out;
+  std::ostringstream m_err;
+};
+
+TEST_F(TavRecoverRunTest, ReportsEveryDayAndExitsByTheirOutcome) {
+  EXPECT_EQ(Run({m_save}), kExitNotCompleted);
+  EXPECT_EQ(FinalLines(), (std::vector<std::string>{
+                              "20240105  Completed  completed",
+                              "20240106  Failed: the database could not be prepared  not completed",
+                          }));
+  // Plain progress lines, as the output is no terminal.
+  EXPECT_NE(m_out.str().find("20240105 100% Completed\n"), std::string::npos);
+  EXPECT_EQ(m_out.str().find('\r'), std::string::npos);
+  EXPECT_EQ(m_tool.MainKey("RepairFolder"), m_save);
+  EXPECT_EQ(m_tool.MainKey("RepairDate"), "RepairOK");
+  EXPECT_FALSE(m_tool.LogLinesWith("{3000}InitializeDataBase()").empty());
+
+  EXPECT_EQ(Run({m_save, "20240105"}), kExitCompleted);
+  EXPECT_EQ(FinalLines(), (std::vector<std::string>{"20240105  Completed  completed"}));
+  EXPECT_TRUE(std::filesystem::exists(m_save + "/tav_20240105/20240105.db"));
+}
+
+TEST_F(TavRecoverRunTest, AutomodeIndexesBelowTheToolFolder) {
+  EXPECT_EQ(Run({"--automode", m_save, "20240105"}), kExitCompleted);
+  EXPECT_FALSE(std::filesystem::exists(m_save + "/tav_20240105/20240105.db"));
+  bool found = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_tool.Path() + "/index"))
+    found = found || entry.path().filename() == "20240105.db";
+  EXPECT_TRUE(found);
+  EXPECT_EQ(m_tool.MainKey("AutoRepairFailCounter"), "1");
+}
+
+TEST_F(TavRecoverRunTest, BadArgumentsGiveTheUsageCode) {
+  EXPECT_EQ(Run({m_tool.Path() + "/nowhere"}), kExitUsage);
+  EXPECT_EQ(Run({m_save, "20240109"}), kExitUsage);
+  EXPECT_NE(m_err.str().find("tav_20240109"), std::string::npos);
+  EXPECT_TRUE(FinalLines().empty());
+}
+
+TEST_F(TavRecoverRunTest, AnInterruptCancelsTheRun) {
+  const std::atomic<bool> interrupted{true};
+  EXPECT_EQ(Run({m_save, "20240105"}, &interrupted), kExitNotCompleted);
+  EXPECT_EQ(FinalLines(), (std::vector<std::string>{"20240105  Cancelled  not completed"}));
+  EXPECT_FALSE(m_tool.LogLinesWith("{1002}Recover Cancel Return").empty());
+}
+
+TEST(TavRecoverTextsTest, TakesTheTextsOfTheEnglishLibraryBesideTheProgram) {
+  const std::string library = std::string(TAVRECOVER_TOOL_DIR) + "/" + kToolLanguageLibrary;
+  if (!std::filesystem::exists(library)) GTEST_SKIP() << "no " << library;
+  platform::SetModuleFilePathForTesting(std::string(TAVRECOVER_TOOL_DIR) + "/tavrecover");
+  {
+    ToolTexts texts;
+    ASSERT_TRUE(texts.Loaded());
+    EXPECT_EQ(texts.Source()(61), "Completed");
+    EXPECT_NE(texts.Source()(67).find("%d"), std::string::npos);
+  }
+  platform::SetModuleFilePathForTesting("");
+}
+
+// The program itself: started as a child process with its output in a pipe.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::dup2(fds[1], 1);
+      ::dup2(fds[1], 2);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      std::vector<char*> argv{const_cast<char*>(TAVRECOVER_PROGRAM)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(TAVRECOVER_PROGRAM, argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    m_out = fdopen(fds[0], "r");
+  }
+  ~Program() {
+    if (m_out) fclose(m_out);
+  }
+  // The next line of output; false at its end.
+  bool ReadLine(std::string& line) {
+    line.clear();
+    for (int c; m_out && (c = fgetc(m_out)) != EOF;) {
+      if (c == '\n') return true;
+      line += static_cast<char>(c);
+    }
+    return !line.empty();
+  }
+  std::string ReadRest() {
+    std::string all, line;
+    while (ReadLine(line)) all += line + "\n";
+    return all;
+  }
+  void Interrupt() { ::kill(m_pid, SIGINT); }
+  int Wait() {
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  FILE* m_out = nullptr;
+};
+
+TEST(TavRecoverProgramTest, UsageErrorsExitWithTwo) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--bogus", "/tmp"}, {"/tmp", "1234"}}) {
+    Program program(args);
+    const std::string output = program.ReadRest();
+    EXPECT_EQ(program.Wait(), kExitUsage) << output;
+    EXPECT_NE(output.find("usage: tavrecover"), std::string::npos) << output;
+  }
+}
+
+TEST(TavRecoverProgramTest, CtrlCStopsTheRunThroughItsCancel) {
+  storetest::ToolFolder tool;
+  const std::string save = tool.Path() + "/save";
+  int result = 0;
+  for (int day : {20240105, 20240106, 20240107})
+    tavgen::WriteStore(save, tavgen::DemoStore(day, 3), 5, &result);
+  ASSERT_EQ(result, 0);
+
+  Program program({"--tool-dir", tool.Path(), save});
+  std::string line;
+  ASSERT_TRUE(program.ReadLine(line));  // the run is under way
+  program.Interrupt();
+  const std::string rest = line + "\n" + program.ReadRest();
+  EXPECT_EQ(program.Wait(), kExitNotCompleted) << rest;
+  EXPECT_NE(rest.find("  not completed\n"), std::string::npos) << rest;
+  EXPECT_NE(rest.find("20240107  "), std::string::npos) << rest;  // a line for every day
+  EXPECT_FALSE(tool.LogLinesWith("{1002}Recover Cancel Return").empty());
+  EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
+}
+
+}  // namespace

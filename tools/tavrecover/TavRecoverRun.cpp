@@ -1,0 +1,130 @@
+#include "tools/tavrecover/TavRecoverRun.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/PathSeparator.h"
+#include "platform/Profile.h"
+#include "platform/ProgramPath.h"
+#include "recovery/common/Config.h"
+#include "recovery/common/StartOptions.h"
+#include "recovery/store/RecoverProcess.h"
+#include "recovery/store/RepairState.h"
+#include "tools/tavrecover/TavRecoverDays.h"
+#include "tools/tavrecover/TavRecoverProgress.h"
+
+namespace tavrecover {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Makes DIR the tool's folder: the log, the index tree and config4.ini are
+// all found from the program path, so the program path is moved into DIR.
+// "DIR/." names the folder itself, which exists, as the program file would.
+void UseToolFolder(const std::string& folder) {
+  platform::SetModuleFilePathForTesting(platform::JoinPath(folder, "."));
+}
+
+std::string ConfigPathOfTool() {
+  std::string folder = platform::GetModuleFolder();
+  if (!folder.empty() && folder.back() == platform::kPathSeparator) folder.pop_back();
+  return folder + "/etc/config4.ini";
+}
+
+void ShowAll(CRecoverProcess& process, ProgressReporter& reporter) {
+  for (int32_t position : process.m_arSelect) reporter.Update(process.GetItemInfo(position));
+}
+
+// Runs DoRecover on its own thread and polls the days as the dialog does,
+// turning an interrupt into the run's own cancel.
+void RunAndWatch(CRecoverProcess& process, RunIo& io, ProgressReporter& reporter) {
+  std::atomic<bool> finished{false};
+  process.PrepareRunStates();
+  std::thread worker([&process, &finished] {
+    RecoverThreadProc(&process);
+    finished = true;
+  });
+  bool cancelSent = false;
+  while (!finished) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(io.pollMilliseconds));
+    // The request waits until the worker has begun its run.
+    if (!cancelSent && io.interrupted != nullptr && io.interrupted->load() &&
+        process.m_bRunning) {
+      process.RequestCancel();
+      cancelSent = true;
+      reporter.Note("cancelling...");
+    }
+    ShowAll(process, reporter);
+  }
+  worker.join();
+  ShowAll(process, reporter);
+  reporter.Finish();
+}
+
+}  // namespace
+
+int RunRecovery(const Options& options, RunIo& io) {
+  if (!options.toolDir.empty()) {
+    if (!IsFolder(options.toolDir)) {
+      io.err << "tavrecover: no such tool folder: " << options.toolDir << '\n';
+      return kExitUsage;
+    }
+    UseToolFolder(options.toolDir);
+  }
+  if (!IsFolder(options.saveFolder)) {
+    io.err << "tavrecover: no such save folder: " << options.saveFolder << '\n';
+    return kExitUsage;
+  }
+  g_strConfigPath = ConfigPathOfTool();
+  load_config();
+  g_bAutoMode = options.autoMode;
+
+  // Built after the tool folder is set: its log objects take the program path.
+  auto process = std::make_unique<CRecoverProcess>();
+  process->SetTextSource(io.texts);
+  const StatusTextSource texts = io.texts ? io.texts : StatusTextSource(BuiltInStatusText);
+
+  std::vector<_struct_item_info> records =
+      BuildDayRecords(options.saveFolder, texts(kTextWaiting));
+  std::vector<int32_t> positions;
+  int missingDay = 0;
+  if (!SelectDays(records, options.days, positions, missingDay)) {
+    io.err << "tavrecover: no day folder tav_" << missingDay << " in " << options.saveFolder
+           << '\n';
+    return kExitUsage;
+  }
+  if (positions.empty()) {
+    io.err << "tavrecover: no day folders in " << options.saveFolder << '\n';
+    return kExitCompleted;
+  }
+
+  // As the dialog does whenever it shows a folder, so that an interrupted
+  // repair resumes on this folder.
+  platform::WritePrivateProfileStringA(kRepairSection, kRepairFolderKey, options.saveFolder,
+                                       g_strConfigPath);
+  process->m_strRecoverFolder = options.saveFolder;
+  process->m_arItemInfo = records;
+  process->m_arSelect = positions;
+  process->m_bDeleteUnregistered = options.deleteUnregistered;
+  process->ResetPendingItems();
+
+  ProgressReporter reporter(io.out, io.liveLine);
+  RunAndWatch(*process, io, reporter);
+
+  bool allCompleted = true;
+  for (int32_t position : positions) {
+    const _struct_item_info item = process->GetItemInfo(position);
+    io.out << FinalLine(item) << '\n';
+    allCompleted = allCompleted && item.bCompleted;
+  }
+  io.out.flush();
+  return allCompleted ? kExitCompleted : kExitNotCompleted;
+}
+
+}  // namespace tavrecover
