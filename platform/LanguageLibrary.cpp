@@ -1,6 +1,7 @@
 #include "platform/LanguageLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -81,7 +82,11 @@ LanguageLibraryHandle OpenModule(const std::string& spec) {
   if (entry == nullptr) return nullptr;
   module->table = entry();
   if (!TableLooksSound(module->table)) return nullptr;
-  module->path = spec;
+  // The file actually loaded, also when the normal search found it.
+  link_map* loaded = nullptr;
+  bool known = dlinfo(module->handle, RTLD_DI_LINKMAP, &loaded) == 0 && loaded != nullptr &&
+               loaded->l_name != nullptr && loaded->l_name[0] != '\0';
+  module->path = known ? loaded->l_name : spec;
   return std::make_unique<LanguageLibrary>(std::move(module));
 }
 

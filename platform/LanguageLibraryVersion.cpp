@@ -62,6 +62,9 @@ bool ReadSections(const FileReader& file, std::vector<Section>& sections, uint32
   if (!file.Read(0, sizeof(header), &header)) return false;
   if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(Shdr)) return false;
   if (header.e_shstrndx >= header.e_shnum) return false;
+  uint64_t tableBytes = uint64_t{header.e_shnum} * sizeof(Shdr);
+  uint64_t tableEnd = header.e_shoff + tableBytes;
+  if (tableEnd < header.e_shoff) return false;  // wraps around
   nameIndex = header.e_shstrndx;
   sections.resize(header.e_shnum);
   for (uint32_t i = 0; i < header.e_shnum; ++i) {

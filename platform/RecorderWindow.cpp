@@ -8,7 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -314,26 +316,32 @@ WindowEndpoint::~WindowEndpoint() {
 }
 
 bool WindowEndpoint::Receive(ReceivedMessage& received, int timeoutMs) {
-  pollfd entry{m_listener, POLLIN, 0};
-  int ready;
-  do {
-    ready = poll(&entry, 1, timeoutMs);
-  } while (ready < 0 && errno == EINTR);
-  if (ready <= 0) return false;
-  UniqueFd connection(accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC));
-  if (connection.Get() < 0 || !PeerIsThisUser(connection.Get())) return false;
-  WireMessage wire{};
-  // A peer that only looked whether the window exists sends nothing.
-  if (!ReadAll(connection.Get(), &wire, sizeof(wire), kPeerReadTimeoutMs)) return false;
-  if (wire.magic != kMessageMagic || (wire.kind != kKindSent && wire.kind != kKindPosted))
-    return false;
-  received = ReceivedMessage();
-  received.message = wire.message;
-  received.wParam = wire.wParam;
-  received.lParam = wire.lParam;
-  received.sent = wire.kind == kKindSent;
-  if (received.sent) received.m_connection = connection.Release();
-  return true;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = static_cast<int>(std::max<int64_t>(0, left.count()));
+    }
+    pollfd entry{m_listener, POLLIN, 0};
+    int ready = poll(&entry, 1, wait);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    UniqueFd connection(accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC));
+    if (connection.Get() < 0 || !PeerIsThisUser(connection.Get())) continue;
+    WireMessage wire{};
+    // A peer that only looked whether the window exists sends nothing.
+    if (!ReadAll(connection.Get(), &wire, sizeof(wire), kPeerReadTimeoutMs)) continue;
+    if (wire.magic != kMessageMagic || (wire.kind != kKindSent && wire.kind != kKindPosted)) continue;
+    received = ReceivedMessage();
+    received.message = wire.message;
+    received.wParam = wire.wParam;
+    received.lParam = wire.lParam;
+    received.sent = wire.kind == kKindSent;
+    if (received.sent) received.m_connection = connection.Release();
+    return true;
+  }
 }
 
 }  // namespace platform

@@ -92,7 +92,8 @@ class WindowEndpoint {
   // Descriptor that becomes readable when a message may be waiting.
   int Descriptor() const { return m_listener; }
   // Waits up to `timeoutMs` (-1 forever) for one message from a peer of the
-  // same user. False on timeout or when a peer sent nothing valid.
+  // same user; peers of other users and peers that send nothing valid are
+  // dropped. False when the time is up.
   bool Receive(ReceivedMessage& message, int timeoutMs);
 
   const std::string& WindowClass() const { return m_class; }

@@ -3,7 +3,7 @@
 // client-mode window), writes every message it receives to a record file,
 // and on the destroy message closes its windows and exits.
 //
-//   fakerecorder [--client] [--record FILE] [--ready FILE] [--delay-ms N] [--lifetime-ms N]
+//   fakerecorder [--only core|ui] [--client] [--record FILE] [--ready FILE] [--delay-ms N] [--lifetime-ms N]
 //
 // Without options the record file, delay and lifetime come from
 // TAV4_FAKE_RECORDER_LOG, TAV4_FAKE_RECORDER_DELAY_MS and
@@ -27,6 +27,7 @@ namespace {
 
 struct Options {
   bool clientWindow = false;
+  std::string only;  // "core" or "ui": open just that window
   std::string recordFile;
   std::string readyFile;
   int delayMs = 0;
@@ -47,6 +48,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     bool hasValue = i + 1 < argc;
     if (arg == "--client") {
       options.clientWindow = true;
+    } else if (arg == "--only" && hasValue) {
+      options.only = argv[++i];
     } else if (arg == "--record" && hasValue) {
       options.recordFile = argv[++i];
     } else if (arg == "--ready" && hasValue) {
@@ -94,8 +97,10 @@ int main(int argc, char** argv) {
     windows.push_back(std::move(window));
     return true;
   };
-  if (!open(platform::kCoreWindowClass, platform::kCoreWindowTitle) ||
-      !open(platform::kUiWindowClass, platform::kUiWindowTitle) ||
+  bool core = options.only != "ui";
+  bool ui = options.only != "core";
+  if ((core && !open(platform::kCoreWindowClass, platform::kCoreWindowTitle)) ||
+      (ui && !open(platform::kUiWindowClass, platform::kUiWindowTitle)) ||
       (options.clientWindow && !open(platform::kClientUiWindowClass, "client")))
     return 1;
   if (!options.readyFile.empty()) Record(options.readyFile, "ready");
