@@ -184,6 +184,20 @@ TEST_F(DataInfo, SeveralEntriesSnapTheBoundsToPictureSlots) {
   }
 }
 
+TEST_F(DataInfo, PictureCountsOutsideTheFormatAreHeldToOneToAHundred) {
+  // extra_frames -1 would put a zero under every slot division; 500 would
+  // count far more pictures than an entry can hold.
+  const TavFileTime v0 = T(10, 15, 0, 0), v1 = T(10, 15, 1, 0), v2 = T(10, 15, 2, 0);
+  const std::string path = Write(
+      MakeFile(tavgen::Codec::H264, {{v0, -1}, {v1, 500}, {v2, 0}}, v0, v2), MinutePath(10, 15));
+  const Info whole = Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999));
+  EXPECT_EQ(whole.result, 0);
+  EXPECT_EQ(whole.count, "102");
+  const Info slot = Read(path, AddMilliseconds(v1, 15), T(10, 15, 59, 999));
+  EXPECT_EQ(slot.start, Text(AddMilliseconds(v1, 20)));
+  EXPECT_EQ(slot.count, "99");
+}
+
 TEST_F(DataInfo, VideoCodecFileWithOnlySoundHasTheSoundsRangeAndNoPicture) {
   const std::string path =
       Write(MakeFile(tavgen::Codec::Mpeg4, {}, T(10, 15, 10, 0), T(10, 15, 12, 0),
