@@ -1,5 +1,7 @@
 #include "recovery/store/CameraScan.h"
 
+#include <cstdio>
+
 #include "recovery/common/RecoverLog.h"
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/TavUnite.h"
@@ -28,6 +30,23 @@ bool HasExtendedSuffix(const std::string& name) {
   return name.size() >= 7 && name[name.size() - 7] == '_';
 }
 
+// Parses a listed name into `row`. The name must also be exactly the file
+// name that the row stands for, since every later step (reading, deleting,
+// uniting) rebuilds the path from the row: a name such as
+// "05_1234.tav_01.tav" would otherwise make the scan act on another file.
+bool ParseListedName(_struct_cnt_info& row, const std::string& name) {
+  if (GetRecIDandMinFromFile(row, name) != 0) return false;
+  char minute[16];
+  std::snprintf(minute, sizeof(minute), "%02d_", row.minute);
+  return name == minute + row.rec_id + ".tav";
+}
+
+void LogUnparsedName(const ScanContext& scan, const std::string& name) {
+  scan.log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+                    "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1,
+                    name.c_str());
+}
+
 // Checks one file with GetCNTInfo and deletes it when it stays unreadable.
 void CheckOrDelete(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path) {
   int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
@@ -43,10 +62,8 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   _struct_cnt_info rec;
   // A base id must be left once the suffix is cut off; a name that leaves
   // none cannot be paired and is reported like any other unreadable name.
-  if (GetRecIDandMinFromFile(rec, name) != 0 || rec.rec_id.size() <= kExtensionSuffix) {
-    scan.log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
-                      "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1,
-                      name.c_str());
+  if (!ParseListedName(rec, name) || rec.rec_id.size() <= kExtensionSuffix) {
+    LogUnparsedName(scan, name);
     return;
   }
   const std::string extendedPath = MakeStorePath(scan.folder, scan.day, scan.cam, hour,
@@ -94,10 +111,8 @@ void ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_c
   if (ListFolder(hourFolder, "??_*.tav", names) != 0) return;
   for (const std::string& name : names) {
     _struct_cnt_info row;
-    if (GetRecIDandMinFromFile(row, name) != 0) {
-      scan.log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
-                        "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1,
-                        name.c_str());
+    if (!ParseListedName(row, name)) {
+      LogUnparsedName(scan, name);
       continue;
     }
     row.cam_id = scan.cam;

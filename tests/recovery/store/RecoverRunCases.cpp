@@ -255,6 +255,9 @@ TEST(RecoverRunTest, CameraScanUnitesExtendedFilesAndSkipsOddNames) {
   const std::string hour05 = run.DayFolder(kDay) + "/00004/05/";
   std::filesystem::rename(paths[0], hour05 + "05_1234_01.tav");  // no base file
   std::filesystem::copy_file(paths[1], hour05 + "ab_1234.tav");
+  // A name that parses to another file's recording id must not touch that file.
+  const std::string oddName = paths[1] + "_01.tav";
+  std::filesystem::copy_file(paths[1], oddName);
   std::filesystem::create_directories(run.DayFolder(kDay) + "/00004/06");  // an empty hour
   std::filesystem::create_directories(run.DayFolder(kDay) + "/00005");     // an empty camera
 
@@ -267,10 +270,13 @@ TEST(RecoverRunTest, CameraScanUnitesExtendedFilesAndSkipsOddNames) {
   EXPECT_EQ(list[0].cam_id, 4);
   EXPECT_EQ(list[0].start_time, 0);  // the scan leaves the file information to the run
   EXPECT_EQ(list[1].hour, 7);
+  EXPECT_EQ(list[1].rec_id, "20240105070000");
   EXPECT_EQ(Names(hour05), (std::vector<std::string>{"05_1234.tav", "ab_1234.tav"}));
+  EXPECT_TRUE(Exists(paths[1]));
+  EXPECT_TRUE(Exists(oddName));
   EXPECT_EQ(run.Tool().LogLinesWith("{1016}ExtendedFileFound [nExtFileNum:1][CAMERA_00004]").size(),
-            1u);
-  EXPECT_EQ(run.Tool().LogLinesWith("{3006}").size(), 1u);
+            2u);
+  EXPECT_EQ(run.Tool().LogLinesWith("{3006}").size(), 3u);
 
   EXPECT_EQ(run.process->GetRecordedList(kDay, 5, list), 0);
   EXPECT_TRUE(list.empty());
