@@ -116,9 +116,11 @@ int ReconstructTav(const std::string& path) {
     if (!FitsInt32(videoSize) || !FitsInt32(audioSize)) return -1;
     const int64_t expected = audioStart + audioSize;
     if (audioLost) {
-      if (!file.WriteZeros(audioStart, audioSize)) return -1;
-      // The zeros may have lengthened the file; a longer file is cut below.
-      length = std::max(length, expected);
+      // Zeros over the audio area. Bytes beyond the current end become zeros
+      // when the file is extended below, so only existing bytes are written
+      // here; a file longer than described is cut below.
+      const int64_t overwrite = std::min(expected, std::max(length, audioStart)) - audioStart;
+      if (!file.WriteZeros(audioStart, overwrite)) return -1;
     }
     if (length != expected && !file.Truncate(expected)) return -1;
   } else {

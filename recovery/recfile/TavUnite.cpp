@@ -116,7 +116,10 @@ int CopyFileBlock(int64_t length, CTavFile& target, int64_t targetOffset, const 
                   int64_t sourceOffset) {
   if (length < 0) return -1;
   if (length == 0) return 0;
-  if (static_cast<uint64_t>(length) > kTavMaxBufferSize) return -1;
+  // A range beyond the source's end can only be read short: fail before
+  // sizing a buffer by a length taken from a damaged table.
+  const int64_t sourceLength = source.Length();
+  if (sourceOffset < 0 || sourceLength < 0 || length > sourceLength - sourceOffset) return -1;
   TavBuffer buffer;
   if (ReserveBuffer(static_cast<size_t>(length), buffer) != 0) return -1;
   if (!source.ReadExactly(sourceOffset, buffer.get(), static_cast<size_t>(length))) return -1;
