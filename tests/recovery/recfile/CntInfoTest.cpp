@@ -2,6 +2,9 @@
 // repair of a damaged file, and the files it rejects.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "recovery/recfile/FileInfo.h"
@@ -15,6 +18,32 @@ constexpr int kCamera = 3;
 
 class CntInfo : public FileInfoTestFolder {
  protected:
+  // The log writes below the folder of its program file: point it at one
+  // inside the test folder.
+  void SetUp() override {
+    FileInfoTestFolder::SetUp();
+    const std::string program = PathOf("Rebuild4");
+    std::ofstream(program).put('x');
+    m_log.m_strModulePath = program;
+    m_log.m_nLogLevel = 1;
+  }
+  std::string LogText() const {
+    std::string text;
+    const std::filesystem::path folder = m_root / "logs" / "recover";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      std::ifstream in(entry.path());
+      std::stringstream content;
+      content << in.rdbuf();
+      text += content.str();
+    }
+    return text;
+  }
+  static int Occurrences(const std::string& text, const std::string& code) {
+    int count = 0;
+    for (size_t at = text.find(code); at != std::string::npos; at = text.find(code, at + 1)) ++count;
+    return count;
+  }
   _struct_cnt_info Row() const {
     _struct_cnt_info rec;
     rec.rec_id = "rec";
@@ -56,6 +85,7 @@ TEST_F(CntInfo, FillsTheMinuteRowOfASoundFile) {
   EXPECT_EQ(rec.end_time, 70507750);
   EXPECT_EQ(rec.img, 10);
   EXPECT_EQ(rec.size, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(LogText(), "");
 }
 
 TEST_F(CntInfo, RepairsADamagedFileOnceAndReadsItAgain) {
@@ -66,6 +96,11 @@ TEST_F(CntInfo, RepairsADamagedFileOnceAndReadsItAgain) {
   EXPECT_EQ(rec.img, 10);
   EXPECT_EQ(rec.size, static_cast<int64_t>(sound.size()));
   EXPECT_EQ(CheckTavFile(FilePath()), 0);
+  const std::string log = LogText();
+  EXPECT_EQ(Occurrences(log, "{1013}Call: GetDataInfo() Error [err:-3][path:" + FilePath() + "]"), 1);
+  EXPECT_EQ(Occurrences(log, "{1017}Call: ReconstructTav() [path:" + FilePath() + "]"), 1);
+  EXPECT_EQ(Occurrences(log, "RecoverProcess("), 2);
+  EXPECT_EQ(Occurrences(log, "[CAMERA_00003]"), 2);
 }
 
 TEST_F(CntInfo, RejectsUnusableFilesWithoutRepairingThem) {
@@ -74,6 +109,9 @@ TEST_F(CntInfo, RejectsUnusableFilesWithoutRepairingThem) {
   EXPECT_EQ(GetCNTInfo(m_root.string(), kDay, rec, m_log), -1);
   EXPECT_EQ(tavgen::ReadBytes(FilePath()), damaged);
   EXPECT_EQ(rec.start_time, 0);
+  const std::string log = LogText();
+  EXPECT_EQ(Occurrences(log, "{1013}Call: GetDataInfo() Error [err:-2][path:" + FilePath() + "]"), 1);
+  EXPECT_EQ(Occurrences(log, "ReconstructTav"), 0);
 
   _struct_cnt_info missing = Row();
   missing.minute = 6;
