@@ -8,7 +8,8 @@
 // Without options the record file, delay and lifetime come from
 // TAV4_FAKE_RECORDER_LOG, TAV4_FAKE_RECORDER_DELAY_MS and
 // TAV4_FAKE_RECORDER_LIFETIME_MS, so a copy started with no arguments (as
-// "tavcore4.exe" or "tav4.exe") is observable too.
+// "tavcore4.exe" or "tav4.exe") is observable too. A lifetime of 0 or less
+// keeps the windows open until the destroy message comes.
 #include <poll.h>
 #include <unistd.h>
 
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
   if (!options.readyFile.empty()) Record(options.readyFile, "ready");
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.lifetimeMs);
-  while (std::chrono::steady_clock::now() < deadline) {
+  bool forever = options.lifetimeMs <= 0;
+  while (forever || std::chrono::steady_clock::now() < deadline) {
     std::vector<pollfd> waiting;
     for (const auto& window : windows) waiting.push_back({window->Descriptor(), POLLIN, 0});
     if (poll(waiting.data(), waiting.size(), 200) <= 0) continue;
