@@ -144,6 +144,9 @@ std::vector<std::string> WriteStore(const std::string& root,
 // at 23:59, an extended file beside its base, across the three codecs.
 std::vector<StoreRecording> DemoStore(int day, int cameras);
 
+// The day `count` days after `day` (both YYYYMMDD); -1 for an invalid day.
+int AddDays(int day, int count);
+
 // Path of one recording file: root/tav_%08d/%05d/%02d/%02d_<recid>.tav, with
 // `suffix` (such as "_01") before ".tav".
 std::string StoreFilePath(const std::string& root, int day, int camera, int hour, int minute,

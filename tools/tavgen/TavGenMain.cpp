@@ -28,7 +28,8 @@ const char kUsage[] =
     "                            overwritten-entry:N, broken-chain:N, wrong-codec,\n"
     "                            wrong-data-offset, absurd-count, negative-count\n"
     "store options:\n"
-    "  --day YYYYMMDD            recorded day (20240105)\n"
+    "  --day YYYYMMDD            first recorded day (20240105)\n"
+    "  --days N                  consecutive days (1)\n"
     "  --cameras N               cameras 0 .. N-1 (3)\n"
     "common:\n"
     "  --seed S                  output is the same for the same seed (1)\n"
@@ -97,18 +98,26 @@ int WriteFile(const std::string& out, int argc, char** argv) {
 int WriteStoreTree(const std::string& root, int argc, char** argv) {
   long day = 20240105;
   long cameras = 3;
+  long days = 1;
   long seed = 1;
   for (int i = 0; i < argc; i += 2) {
     long number = 0;
     if (i + 1 >= argc || !ParseInt(argv[i + 1], number) || number < 0) return Fail("bad option", argv[i]);
     if (!std::strcmp(argv[i], "--day")) day = number;
     else if (!std::strcmp(argv[i], "--cameras") && number <= 99999) cameras = number;
+    else if (!std::strcmp(argv[i], "--days") && number >= 1 && number <= 366) days = number;
     else if (!std::strcmp(argv[i], "--seed")) seed = number;
     else return Fail("unknown option", argv[i]);
   }
+  std::vector<tavgen::StoreRecording> recordings;
+  for (long i = 0; i < days; ++i) {
+    const int oneDay = tavgen::AddDays(static_cast<int>(day), static_cast<int>(i));
+    if (oneDay < 0) return Fail("bad day", nullptr);
+    const auto list = tavgen::DemoStore(oneDay, static_cast<int>(cameras));
+    recordings.insert(recordings.end(), list.begin(), list.end());
+  }
   int result = 0;
-  const auto paths = tavgen::WriteStore(root, tavgen::DemoStore(static_cast<int>(day), static_cast<int>(cameras)),
-                                        static_cast<uint32_t>(seed), &result);
+  const auto paths = tavgen::WriteStore(root, recordings, static_cast<uint32_t>(seed), &result);
   if (result != 0) return Fail("cannot write the store below", root.c_str());
   for (const auto& path : paths) std::printf("%s\n", path.c_str());
   return 0;

@@ -57,6 +57,13 @@ std::string DefaultRecordingId(const StoreRecording& r) {
   return text;
 }
 
+int AddDays(int day, int count) {
+  const TavFileTime start = DayStart(day);
+  if (start == 0) return -1;
+  const TavTimeFields f = FileTimeToFields(AddMilliseconds(start, int64_t{count} * kMsPerDay));
+  return static_cast<int>(f.year * 10000 + f.month * 100 + f.day);
+}
+
 std::string StoreFilePath(const std::string& root, int day, int camera, int hour, int minute,
                           const std::string& recId, const std::string& suffix) {
   std::string path = platform::JoinPath(root, Format("tav_%08d", day));

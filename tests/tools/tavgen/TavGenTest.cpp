@@ -182,6 +182,13 @@ TEST_F(TavGenFolder, DemoStoreSpansHoursMinutesMidnightAndExtendedFiles) {
   EXPECT_EQ(base.video_count + extended.video_count, 120);
 }
 
+TEST(TavGenStoreTest, DaysFollowTheCalendar) {
+  EXPECT_EQ(20240229, tavgen::AddDays(20240228, 1));
+  EXPECT_EQ(20240301, tavgen::AddDays(20240228, 2));
+  EXPECT_EQ(20250101, tavgen::AddDays(20241231, 1));
+  EXPECT_EQ(-1, tavgen::AddDays(20241301, 1));
+}
+
 TEST(TavGenDamageTest, NamesRoundTripAndOutOfTableDamageIsRefused) {
   for (int i = 0; i <= static_cast<int>(tavgen::Damage::NegativeCount); ++i) {
     const auto damage = static_cast<tavgen::Damage>(i);
@@ -214,6 +221,8 @@ TEST_F(TavGenFolder, CommandLineWritesFilesAndStores) {
   EXPECT_EQ(-3, CheckTavFile(file));
   EXPECT_EQ(2, RunTavgen("file " + file + " --codec vp9"));
   EXPECT_EQ(2, RunTavgen("file " + file + " --damage overwritten-entry:50"));
-  EXPECT_EQ(0, RunTavgen("store " + File("store") + " --cameras 2 --day 20240301"));
-  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240301/00001/23/59_20240301235900.tav")));
+  EXPECT_EQ(0, RunTavgen("store " + File("store") + " --cameras 2 --day 20240228 --days 2"));
+  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240229/00001/23/59_20240229235900.tav")));
+  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240228/00000/06/58_20240228065830.tav")));
+  EXPECT_FALSE(std::filesystem::exists(File("store/tav_20240301")));
 }
