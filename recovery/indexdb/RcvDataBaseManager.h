@@ -50,6 +50,13 @@ class CRcvDataBaseManager {
   int GetIdxInfoFromOldDB(_struct_idx_info& record);
   static bool IsHexString(const std::string& text);
 
+  // The same results with one connection per database: the old rows that can
+  // match are read once into memory. Any case they cannot answer exactly
+  // (an unusual old schema, a read failure) goes through the functions above.
+  int GetCntReserveFromOldDBFast(std::vector<_struct_cnt_info>& rows);
+  int GetIdxAndInsertFast(const std::vector<_struct_resolution_info>& resolutions,
+                          const std::vector<_struct_recid_info>& sound_list);
+
   // Ending a day.
   int FinalizeDataBase();
   int CancelDataBase();

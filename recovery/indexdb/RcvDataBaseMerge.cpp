@@ -24,7 +24,9 @@ std::string SelectOldIdxSql() {
   return std::string("SELECT ") + idxdb::kIdxColumns + " FROM idx_tb WHERE rec_id=? AND cam_id=?;";
 }
 
-void ReadIdxRow(const idxdb::SqliteStatement& stmt, _struct_idx_info& record) {
+}  // namespace
+
+void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) {
   record.rec_id = stmt.ColumnText(0);
   record.active_flg = stmt.ColumnInt(1);
   record.cam_id = stmt.ColumnInt(2);
@@ -43,6 +45,8 @@ void ReadIdxRow(const idxdb::SqliteStatement& stmt, _struct_idx_info& record) {
   record.img_total = stmt.ColumnInt(15);
   record.interval = stmt.ColumnInt(16);
 }
+
+namespace {
 
 template <typename Entry>
 const Entry* FindRecording(const std::vector<Entry>& list, const _struct_idx_info& record) {
@@ -172,7 +176,7 @@ int CRcvDataBaseManager::GetIdxInfoFromOldDB(_struct_idx_info& record) {
   int result = -1;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     result = 0;
-    ReadIdxRow(stmt, record);  // several rows: the last one wins
+    idxdb::ReadIdxRow(stmt, record);  // several rows: the last one wins
   }
   if (rc != SQLITE_DONE) {
     DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);

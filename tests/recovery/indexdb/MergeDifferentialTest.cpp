@@ -1,0 +1,312 @@
+// The one-connection merge and reserve01 carry-over against the functions
+// they stand in for: on the same day and the same old database (ordinary,
+// odd or damaged) both give the same databases, files, results, progress
+// and log lines, and neither writes to the backup.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "IndexDbTestSupport.h"
+#include "recovery/indexdb/IdxSchema.h"
+#include "recovery/indexdb/SqliteHandles.h"
+#include "recovery/indexdb/testing/DayDatabaseFixture.h"
+
+namespace indexdb_test {
+namespace {
+
+using idxdb::testing::ExecOnDatabase;
+using idxdb::testing::MakeCntRow;
+using idxdb::testing::MakeIdxRow;
+using idxdb::testing::OldCntRow;
+using idxdb::testing::QueryDatabase;
+using idxdb::testing::SqlRow;
+using idxdb::testing::WriteDayDatabase;
+
+constexpr int kDay = 20261216;
+
+// What the run hands the database for one day, and the recorder's old rows.
+struct DayInput {
+  std::vector<std::vector<_struct_cnt_info>> cameras;  // minute rows per camera
+  std::vector<_struct_idx_info> oldIdx;
+  std::vector<OldCntRow> oldCnt;
+  std::vector<_struct_resolution_info> resolutions;
+  std::vector<_struct_recid_info> sounds;
+};
+
+// Recordings of a few minutes on three cameras; the old database knows most
+// of them, some twice, some with values out of range or other totals, and
+// holds minute rows with and without reserve01, some repeated.
+DayInput MakeDay(unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> ids = {"20261216_070000", "20261216_071500", "20261216_08'00;00",
+                                        "20261216_0900ab", "20261216_093000", "20261216_100000"};
+  DayInput day;
+  for (int camera = 0; camera < 3; ++camera) {
+    std::vector<_struct_cnt_info> rows;
+    for (size_t r = 0; r < ids.size(); ++r) {
+      if (pick(4) == 0) continue;
+      const int hour = 7 + static_cast<int>(r), minutes = 1 + pick(4);
+      for (int m = 0; m < minutes; ++m) {
+        _struct_cnt_info row = MakeCntRow(ids[r], camera, hour, m);
+        row.size += pick(1000);
+        row.reserve01 = pick(3) == 0 ? "own" : "";
+        rows.push_back(row);
+        for (int copies = pick(3); copies > 0; --copies) {
+          std::optional<std::string> reserve;
+          if (pick(3) != 0) reserve = "R" + std::to_string(pick(100));
+          _struct_cnt_info oldRow = row;
+          oldRow.cam_id = pick(8) == 0 ? camera + 1 : camera;
+          day.oldCnt.emplace_back(oldRow, reserve);
+        }
+      }
+      if (pick(3) == 0) day.sounds.push_back({ids[r], camera});
+      if (pick(3) == 0) day.resolutions.push_back({ids[r], camera, pick(70)});
+      for (int copies = pick(3); copies > 0; --copies) {
+        _struct_idx_info old = MakeIdxRow(ids[r], camera);
+        old.start_time = rows[rows.size() - static_cast<size_t>(minutes)].start_time;
+        old.end_time = rows.back().end_time;
+        old.img_total = 60 * minutes;
+        for (int m = 0; m < minutes; ++m) old.rec_size += rows[rows.size() - 1 - static_cast<size_t>(m)].size;
+        if (pick(4) == 0) old.end_time += 1;
+        old.format = pick(4);
+        old.quality = std::vector<int>{0, 1, 2, 5, 10, 19}[static_cast<size_t>(pick(6))];
+        old.interval = std::vector<int>{0, 400, 1000, 3600000}[static_cast<size_t>(pick(4))];
+        old.rec_mode = 1 << pick(8);
+        old.rec_trigger = 1 << pick(12);
+        old.sound = pick(3) - (pick(5) == 0 ? 1 : 0);
+        old.resolution = pick(75);
+        old.keyword1 = std::vector<std::string>{"", "0A", "0a", std::string(161, 'F')}[static_cast<size_t>(pick(4))];
+        old.keyword2 = pick(2) == 0 ? "FF" : "";
+        old.active_flg = pick(5) == 0 ? 0x21 : 0x01;
+        day.oldIdx.push_back(old);
+      }
+    }
+    if (!rows.empty()) day.cameras.push_back(rows);
+  }
+  return day;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every row of every table of a database, as texts.
+std::map<std::string, std::vector<SqlRow>> Dump(const std::string& path) {
+  std::map<std::string, std::vector<SqlRow>> tables;
+  for (const SqlRow& name : QueryDatabase(path, "SELECT name FROM sqlite_master WHERE type='table';"))
+    if (name[0]) tables[*name[0]] = QueryDatabase(path, "SELECT *,typeof(rec_id) FROM \"" + *name[0] + "\";");
+  return tables;
+}
+
+// Copies every row of `table` between databases of different text
+// encodings (which cannot be attached to each other).
+void CopyRows(const std::string& from, const std::string& to, const std::string& table) {
+  idxdb::SqliteConnection target;
+  ASSERT_EQ(target.OpenReadWrite(to), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(target.get(), "BEGIN;", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const SqlRow& row : QueryDatabase(from, "SELECT * FROM " + table + ";")) {
+    std::string placeholders;
+    for (size_t i = 0; i < row.size(); ++i) placeholders += i == 0 ? "?" : ",?";
+    idxdb::SqliteStatement insert;
+    ASSERT_EQ(insert.Prepare(target.get(), "INSERT INTO " + table + " VALUES (" + placeholders + ");"), SQLITE_OK);
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (row[i])
+        insert.BindText(static_cast<int>(i) + 1, *row[i]);
+      else
+        insert.BindNull(static_cast<int>(i) + 1);
+    }
+    ASSERT_EQ(insert.Step(), SQLITE_DONE);
+  }
+  ASSERT_EQ(sqlite3_exec(target.get(), "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+// Everything one way of building a day leaves behind.
+struct DayOutcome {
+  std::vector<int> reserveResults;
+  int mergeResult = 0;
+  int progress = 0;
+  std::vector<std::string> files;
+  std::map<std::string, std::vector<SqlRow>> newDb, db;
+  std::string backupBytes;
+  bool backupUnchanged = false;
+  std::vector<std::string> log;
+};
+
+// Prepares the current database (a day input, then `damage`) in a folder of
+// its own, builds the day one way and records what came of it.
+DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::string& dbPath)>& damage, bool fast,
+                    int cancelAtCheck = 0) {
+  TempFolder folder;
+  const std::string dbPath = folder.path() + "/20261216.db";
+  if (damage) damage(dbPath);
+  ObservedManager manager;
+  EXPECT_EQ(manager.InitializeDataBase(kDay, folder.path()), 0);
+  const std::string backupBefore = ReadBytes(manager.m_strBakDBPath);
+  int checks = 0;
+  manager.onCancelCheck = [&] { return ++checks == cancelAtCheck; };
+  DayOutcome out;
+  manager.SetLogObserverForTesting([&](int kind, const std::string& text) {
+    out.log.push_back(std::to_string(kind) + text);
+  });
+  for (std::vector<_struct_cnt_info> rows : input.cameras) {
+    out.reserveResults.push_back(fast ? manager.GetCntReserveFromOldDBFast(rows)
+                                      : manager.GetCntReserveFromOldDB(rows));
+    manager.InsertCNTArray(rows);
+  }
+  out.mergeResult = fast ? manager.GetIdxAndInsertFast(input.resolutions, input.sounds)
+                         : manager.GetIdxAndInsert(input.resolutions, input.sounds);
+  out.progress = manager.m_nProgress;
+  out.files = folder.Files();
+  out.newDb = Dump(manager.m_strNewDBPath);
+  out.db = Dump(dbPath);
+  out.backupBytes = ReadBytes(manager.m_strBakDBPath);
+  // Only deleting the day's files (an empty day) may take the backup away.
+  out.backupUnchanged = out.backupBytes == backupBefore || !std::filesystem::exists(manager.m_strBakDBPath);
+  return out;
+}
+
+void ExpectSameOutcome(const DayInput& input, const std::function<void(const std::string&)>& damage,
+                       int cancelAtCheck = 0) {
+  const DayOutcome specified = BuildDay(input, damage, false, cancelAtCheck);
+  const DayOutcome fast = BuildDay(input, damage, true, cancelAtCheck);
+  EXPECT_EQ(fast.reserveResults, specified.reserveResults);
+  EXPECT_EQ(fast.mergeResult, specified.mergeResult);
+  EXPECT_EQ(fast.progress, specified.progress);
+  EXPECT_EQ(fast.files, specified.files);
+  EXPECT_EQ(fast.newDb, specified.newDb);
+  EXPECT_EQ(fast.db, specified.db);
+  EXPECT_EQ(fast.backupBytes, specified.backupBytes);
+  EXPECT_TRUE(fast.backupUnchanged);
+  EXPECT_EQ(fast.log, specified.log);
+}
+
+// The old database as the recorder left it, then changed by `sql`.
+std::function<void(const std::string&)> OldDbThen(const DayInput& input, const std::string& sql) {
+  return [&input, sql](const std::string& path) {
+    ASSERT_EQ(WriteDayDatabase(path, input.oldIdx, input.oldCnt), 0);
+    if (!sql.empty()) {
+      ASSERT_EQ(ExecOnDatabase(path, sql), 0) << sql;
+    }
+  };
+}
+
+TEST(MergeDifferentialTest, GeneratedDaysGiveTheSameDatabases) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    const DayInput input = MakeDay(seed);
+    ExpectSameOutcome(input, OldDbThen(input, ""));
+  }
+}
+
+// Old databases whose rows or tables a lookup by key treats in its own way.
+TEST(MergeDifferentialTest, OddOldDatabasesGiveTheSameDatabases) {
+  const DayInput input = MakeDay(7);
+  const std::vector<std::string> changes = {
+      // values of other types in the key columns
+      "UPDATE idx_tb SET rec_id=CAST(rec_id AS BLOB) WHERE idx_id%3=0;"
+      "UPDATE cnt_tb SET rec_id=CAST(rec_id AS BLOB) WHERE cnt_id%3=0;",
+      "UPDATE idx_tb SET cam_id=cam_id+4294967296 WHERE idx_id%2=0;"
+      "UPDATE cnt_tb SET cam_id=cam_id+4294967296, hour=hour-4294967296 WHERE cnt_id%2=0;",
+      "UPDATE idx_tb SET cam_id=cam_id||'x' WHERE idx_id%2=1; UPDATE idx_tb SET cam_id=cam_id+0.5 WHERE idx_id%3=0;"
+      "UPDATE cnt_tb SET minute=minute||'x' WHERE cnt_id%2=1; UPDATE cnt_tb SET hour=NULL WHERE cnt_id%5=0;",
+      "UPDATE idx_tb SET rec_id=NULL, keyword1=NULL WHERE idx_id%4=0; UPDATE cnt_tb SET reserve01=x'41' WHERE cnt_id%4=0;",
+      // indexes that change the row order of a lookup, a case-blind key, other tables
+      "CREATE INDEX old_order ON idx_tb(rec_id, cam_id, end_time DESC);"
+      "CREATE INDEX old_cnt_order ON cnt_tb(rec_id, cam_id, hour, minute, reserve01 DESC);",
+      "CREATE TABLE x AS SELECT * FROM idx_tb; DROP TABLE idx_tb;"
+      "CREATE TABLE idx_tb (idx_id INTEGER PRIMARY KEY, rec_id TEXT COLLATE NOCASE, active_flg, cam_id, format, date,"
+      " start_time, end_time, rec_trigger, rec_mode, keyword1, keyword2, rec_size, sound, resolution, quality,"
+      " img_total, interval); INSERT INTO idx_tb SELECT idx_id, rec_id, active_flg, cam_id, format, date,"
+      " start_time, end_time, rec_trigger, rec_mode, keyword1, keyword2, rec_size, sound, resolution, quality,"
+      " img_total, interval FROM x; UPDATE idx_tb SET rec_id=upper(rec_id);",
+      "DROP TABLE idx_tb;",
+      "DROP TABLE cnt_tb;",
+      "DROP TABLE idx_tb; CREATE VIEW idx_tb AS SELECT 1 AS rec_id;",
+  };
+  for (const std::string& sql : changes) {
+    SCOPED_TRACE(sql);
+    ExpectSameOutcome(input, OldDbThen(input, sql));
+  }
+}
+
+TEST(MergeDifferentialTest, MissingDamagedAndForeignOldDatabasesGiveTheSameDatabases) {
+  DayInput input = MakeDay(3);
+  // Enough rows that damage in the middle of the file hits table pages.
+  for (int i = 0; i < 400; ++i) input.oldCnt.emplace_back(MakeCntRow("20261216_235900", 9, 23, i % 60));
+  const std::map<std::string, std::function<void(const std::string&)>> cases = {
+      {"no current database", nullptr},
+      {"not a database", [](const std::string& path) { std::ofstream(path) << "not a database"; }},
+      {"empty file", [](const std::string& path) { std::ofstream{path}; }},
+      {"damaged pages",
+       [&input](const std::string& path) {
+         ASSERT_EQ(WriteDayDatabase(path, input.oldIdx, input.oldCnt), 0);
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         const auto size = std::filesystem::file_size(path);
+         for (auto at = size / 3; at < size; at += 4096) {
+           file.seekp(static_cast<std::streamoff>(at));
+           file << std::string(64, '\x7f');
+         }
+       }},
+      {"UTF-16 database",
+       [&input](const std::string& path) {
+         const std::string utf8 = path + ".utf8";
+         ASSERT_EQ(WriteDayDatabase(utf8, input.oldIdx, input.oldCnt), 0);
+         ASSERT_EQ(ExecOnDatabase(path, std::string("PRAGMA encoding='UTF-16le';") + idxdb::kCreateIdxTableSql +
+                                            idxdb::kCreateCntTableSql),
+                   0);
+         CopyRows(utf8, path, "idx_tb");
+         CopyRows(utf8, path, "cnt_tb");
+         std::filesystem::remove(utf8);
+       }},
+  };
+  for (const auto& [name, damage] : cases) {
+    SCOPED_TRACE(name);
+    ExpectSameOutcome(input, damage);
+  }
+}
+
+TEST(MergeDifferentialTest, CancelAtEachCheckGivesTheSameEnd) {
+  const DayInput input = MakeDay(5);
+  for (int check : {1, 2, 3, 4, 7}) {
+    SCOPED_TRACE(check);
+    ExpectSameOutcome(input, OldDbThen(input, ""), check);
+  }
+}
+
+// The old rows are read once before the first recording: a backup that
+// disappears during the merge no longer matters, where the lookup per
+// recording would fail for every recording after it.
+TEST(MergeDifferentialTest, OldRowsAreReadOnceBeforeTheRecordings) {
+  const DayInput input = MakeDay(4);
+  TempFolder folder;
+  ASSERT_EQ(WriteDayDatabase(folder.path() + "/20261216.db", input.oldIdx, input.oldCnt), 0);
+  ObservedManager manager;
+  ASSERT_EQ(manager.InitializeDataBase(kDay, folder.path()), 0);
+  for (const std::vector<_struct_cnt_info>& rows : input.cameras) manager.InsertCNTArray(rows);
+  LogCapture log;
+  log.Attach(manager);
+  manager.onCancelCheck = [&] {
+    std::filesystem::remove(manager.m_strBakDBPath);
+    return false;
+  };
+  EXPECT_EQ(manager.GetIdxAndInsertFast(input.resolutions, input.sounds), 0);
+  EXPECT_EQ(log.Count("{3101}"), 0);
+  EXPECT_EQ(log.Count("{1106}GetIdxInfoFromOldDB() [err:-2]"), 0);
+  EXPECT_FALSE(idxdb::testing::ReadIdxTable(manager.m_strNewDBPath).empty());
+}
+
+TEST(MergeDifferentialTest, EmptyDayDeletesTheSameFiles) {
+  DayInput input = MakeDay(2);
+  input.cameras.clear();
+  ExpectSameOutcome(input, OldDbThen(input, ""));
+}
+
+}  // namespace
+}  // namespace indexdb_test
