@@ -31,6 +31,7 @@ void CCheckHeadCtrl::paintSection(QPainter* painter, const QRect& rect, int logi
   if (logicalIndex != 0 || !m_list.IsHeaderReady()) return;
   const int image = m_list.HeaderImage();
   painter->save();
+  painter->setClipRect(rect);  // the base leaves its own clip behind
   if (image >= 0 && image < static_cast<int>(m_imageList.size())) {
     const QPixmap& pixmap = m_imageList[static_cast<size_t>(image)];
     painter->drawPixmap(rect.left() + kImageMargin, rect.top() + (rect.height() - pixmap.height()) / 2, pixmap);

@@ -16,7 +16,7 @@ ListColours SystemColours(const QPalette& palette) {
   colours.window = palette.color(QPalette::Active, QPalette::Base);
   colours.highlightText = palette.color(QPalette::Active, QPalette::HighlightedText);
   colours.highlight = palette.color(QPalette::Active, QPalette::Highlight);
-  colours.hotLight = palette.color(QPalette::Active, QPalette::Link);
+  colours.hotLight = palette.color(QPalette::Active, QPalette::Highlight);  // no hot-track colour here
   colours.btnFace = palette.color(QPalette::Active, QPalette::Button);
   return colours;
 }

@@ -51,9 +51,14 @@ int CRecoverProcessRun::RunState() const { return m_recover.m_nRunState.load(); 
 
 bool CRecoverProcessRun::StartWorker() {
   WaitForWorker();
+  // Running from the moment the thread exists: a cancel that comes before
+  // the worker's first step must still reach it (state 1), rather than mark
+  // the run as ended (state 2) while it goes on.
+  m_recover.m_bRunning = true;
   try {
     m_worker = std::thread([this] { RecoverThreadProc(&m_recover); });
   } catch (const std::system_error&) {
+    m_recover.m_bRunning = false;
     return false;
   }
   return true;
