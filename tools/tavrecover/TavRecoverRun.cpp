@@ -10,6 +10,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
+#include "recovery/common/RecoverCommon.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/RecoverProcess.h"
 #include "recovery/store/RepairState.h"
@@ -29,6 +30,9 @@ bool IsFolder(const std::string& path) {
 // "DIR/." names the folder itself, which exists, as the program file would.
 void UseToolFolder(const std::string& folder) {
   platform::SetModuleFilePathForTesting(platform::JoinPath(folder, "."));
+  // The configuration reader's log was built at program start; build it
+  // again so that its lines go to DIR/logs as well.
+  g_CommonLog = CRecoverLog();
 }
 
 std::string ConfigPathOfTool() {

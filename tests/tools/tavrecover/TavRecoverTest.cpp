@@ -9,6 +9,7 @@
 #include "tools/tavgen/TavGen.h"
 #include "tools/tavrecover/TavRecoverDays.h"
 #include "tools/tavrecover/TavRecoverOptions.h"
+#include "tools/tavrecover/TavRecoverProgress.h"
 #include "tools/tavrecover/TavRecoverRun.h"
 #include "tools/tavrecover/TavRecoverTexts.h"
 
@@ -253,6 +254,42 @@ TEST(TavRecoverProgramTest, CtrlCStopsTheRunThroughItsCancel) {
   EXPECT_NE(rest.find("20240107  "), std::string::npos) << rest;  // a line for every day
   EXPECT_FALSE(tool.LogLinesWith("{1002}Recover Cancel Return").empty());
   EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
+}
+
+}  // namespace
+
+namespace {
+
+using tavrecover::ProgressReporter;
+
+TEST(TavRecoverProgressTest, PlainLinesForNewTextsAndTenthsLiveLineInPlace) {
+  auto item = [](int progress, const char* text) {
+    _struct_item_info record;
+    record.nDay = 20240105;
+    record.nProgress = progress;
+    record.strText = text;
+    return record;
+  };
+  std::ostringstream plain;
+  ProgressReporter reporter(plain, false);
+  for (int progress : {0, 3, 7, 12, 12, 100}) reporter.Update(item(progress, "Reading camera 1"));
+  reporter.Update(item(0, "Merging"));
+  reporter.Finish();
+  EXPECT_EQ(plain.str(),
+            "20240105   0% Reading camera 1\n"
+            "20240105  12% Reading camera 1\n"
+            "20240105 100% Reading camera 1\n"
+            "20240105   0% Merging\n");
+
+  std::ostringstream live;
+  ProgressReporter liveReporter(live, true);
+  liveReporter.Update(item(3, "Reading camera 1"));
+  liveReporter.Update(item(7, "Reading camera 1"));
+  liveReporter.Finish();
+  EXPECT_EQ(live.str(),
+            "\r\033[K20240105   3% Reading camera 1"
+            "\r\033[K20240105   7% Reading camera 1"
+            "\r\033[K");
 }
 
 }  // namespace
