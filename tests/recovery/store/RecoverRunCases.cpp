@@ -185,6 +185,34 @@ TEST(RecoverRunTest, RebuildsADayOfSeveralCamerasRowByRow) {
   EXPECT_EQ(FindRow(ReadCntTable(run.DbPath(kDay)), 1, 6, 58)->reserve01, "R58");
 }
 
+TEST(RecoverRunTest, DayRecordsShowTheMergeProgressAndTheInjectedTexts) {
+  RunHarness run;
+  run.process->SetTextSource([](int id) { return "text " + std::to_string(id) + " %d"; });
+  run.SelectDays({kDay, kNextDay, 20240107});
+  run.process->m_arItemInfo[1].bCompleted = true;
+  run.process->m_arItemInfo[1].nProgress = 100;
+  run.process->m_arItemInfo[2].nProgress = 40;
+  run.process->ResetPendingItems();
+  EXPECT_EQ(run.Item(0).strText, "text 59 %d");
+  EXPECT_EQ(run.Item(1).nProgress, 100);  // a completed day keeps its record
+  EXPECT_EQ(run.Item(1).strText, "");
+  EXPECT_EQ(run.Item(2).nProgress, 0);
+
+  run.process->m_db.m_nProgress = 42;
+  run.process->m_nMergeIndex = 2;
+  EXPECT_EQ(run.Item(2).nProgress, 42);
+  EXPECT_EQ(run.Item(0).nProgress, 0);
+  run.process->m_nMergeIndex = -1;
+  EXPECT_EQ(run.Item(2).nProgress, 0);
+  EXPECT_EQ(run.Item(3).nDay, 0);  // outside the list: an empty record
+
+  run.Write({Recording(1, 8, 0, 60)});
+  run.SelectDays({kDay});
+  run.Run();
+  EXPECT_EQ(run.UpdatesOf(0).front().strText, "text 67 1");
+  EXPECT_EQ(run.Item(0).strText, "text 61 %d");
+}
+
 TEST(RecoverRunTest, UnreadableMiddleFileIsDeletedAndLeavesTheProgressAlone) {
   RunHarness run;
   const auto paths = run.Write({Recording(1, 8, 0, 180)});
