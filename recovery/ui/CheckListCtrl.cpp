@@ -43,7 +43,11 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent)
   m_headerCtrl->setSectionResizeMode(QHeaderView::Interactive);
 }
 
-CCheckListCtrl::~CCheckListCtrl() = default;
+CCheckListCtrl::~CCheckListCtrl() {
+  // The item model reads m_list, which goes before the Qt children do.
+  setModel(nullptr);
+  delete m_itemModel;
+}
 
 void CCheckListCtrl::SetColumns(std::vector<ListColumn> columns) {
   m_itemModel->SetColumns(columns);
