@@ -3,6 +3,9 @@
 # Every program and library of the tool lands in one folder, RB_TOOL_DIR
 # (the language libraries are found beside the program that loads them).
 set(RB_TOOL_DIR ${CMAKE_BINARY_DIR}/bin)
+# Installed, they all lie in the root of the tool folder, where they find each
+# other (mp4spvd) through the run path.
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
 
 # rb_tool_output(<target>): build the target's file into RB_TOOL_DIR.
 function(rb_tool_output target)
