@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/FileFaults.h"
+
 namespace platform {
 namespace {
 
@@ -35,6 +37,7 @@ class FileDescriptor {
 bool WriteAll(int fd, const std::string& contents) {
   size_t written = 0;
   while (written < contents.size()) {
+    if (InjectFault(FileOp::Write)) return false;
     ssize_t n = write(fd, contents.data() + written, contents.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -52,20 +55,22 @@ std::string FolderOf(const std::string& path) {
 
 // Makes the rename itself durable; failures only weaken durability.
 void SyncFolder(const std::string& folder) {
+  if (InjectFault(FileOp::Open)) return;
   FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) fsync(dir.get());
+  if (dir.get() >= 0 && !InjectFault(FileOp::Flush)) fsync(dir.get());
 }
 
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
   contents.clear();
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(InjectFault(FileOp::Open) ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return false;
   struct stat status {};
   if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
+    if (InjectFault(FileOp::Read)) return false;
     ssize_t n = read(file.get(), chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
@@ -85,7 +90,7 @@ bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& con
   std::string tempPath = path + ".tmpXXXXXX";
   std::vector<char> pattern(tempPath.begin(), tempPath.end());
   pattern.push_back('\0');
-  FileDescriptor temp(mkostemp(pattern.data(), O_CLOEXEC));
+  FileDescriptor temp(InjectFault(FileOp::Open) ? -1 : mkostemp(pattern.data(), O_CLOEXEC));
   if (temp.get() < 0) return false;
   tempPath.assign(pattern.data());
 
@@ -93,13 +98,13 @@ bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& con
   mode_t mode = static_cast<mode_t>(newFileMode);
   if (stat(path.c_str(), &original) == 0) mode = original.st_mode & 07777;
   bool ok = fchmod(temp.get(), mode) == 0 && WriteAll(temp.get(), contents) &&
-            fsync(temp.get()) == 0;
+            !InjectFault(FileOp::Flush) && fsync(temp.get()) == 0;
   ok = temp.CloseChecked() && ok;
-  if (ok && rename(tempPath.c_str(), path.c_str()) == 0) {
+  if (ok && !InjectFault(FileOp::Rename) && rename(tempPath.c_str(), path.c_str()) == 0) {
     SyncFolder(FolderOf(path));
     return true;
   }
-  unlink(tempPath.c_str());
+  if (!InjectFault(FileOp::Delete)) unlink(tempPath.c_str());
   return false;
 }
 

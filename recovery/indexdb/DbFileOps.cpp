@@ -9,10 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/FileFaults.h"
+
 namespace idxdb {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::FileOp;
+using platform::InjectFault;
 
 // Closes a POSIX descriptor on every path out.
 class FileDescriptor {
@@ -36,6 +40,7 @@ class FileDescriptor {
 
 bool WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
+    if (InjectFault(FileOp::Write)) return false;
     ssize_t n = ::write(fd, data, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -48,6 +53,7 @@ bool WriteAll(int fd, const char* data, size_t length) {
 bool CopyContents(int source, int target) {
   std::vector<char> buffer(64 * 1024);
   for (;;) {
+    if (InjectFault(FileOp::Read)) return false;
     ssize_t n = ::read(source, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
@@ -60,8 +66,9 @@ bool CopyContents(int source, int target) {
 void SyncFolderOf(const fs::path& path) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
+  if (InjectFault(FileOp::Open)) return;
   FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
-  if (dir.valid()) ::fsync(dir.get());
+  if (dir.valid() && !InjectFault(FileOp::Flush)) ::fsync(dir.get());
 }
 
 }  // namespace
@@ -72,7 +79,7 @@ bool CDbFileOps::Exists(const std::string& path) {
 }
 
 bool CDbFileOps::ReplaceWithCopy(const std::string& from, const std::string& to) {
-  FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor source(InjectFault(FileOp::Open) ? -1 : ::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (!source.valid()) return false;
   struct stat info {};
   if (::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -80,16 +87,16 @@ bool CDbFileOps::ReplaceWithCopy(const std::string& from, const std::string& to)
   std::string temp = to + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
-  FileDescriptor target(::mkstemp(name.data()));
+  FileDescriptor target(InjectFault(FileOp::Open) ? -1 : ::mkstemp(name.data()));
   if (!target.valid()) return false;
   const std::string tempPath(name.data());
 
   bool ok = ::fchmod(target.get(), 0644) == 0 && CopyContents(source.get(), target.get()) &&
-            ::fsync(target.get()) == 0;
+            !InjectFault(FileOp::Flush) && ::fsync(target.get()) == 0;
   ok = target.Close() && ok;
-  if (ok) ok = ::rename(tempPath.c_str(), to.c_str()) == 0;
+  if (ok) ok = !InjectFault(FileOp::Rename) && ::rename(tempPath.c_str(), to.c_str()) == 0;
   if (!ok) {
-    ::unlink(tempPath.c_str());
+    if (!InjectFault(FileOp::Delete)) ::unlink(tempPath.c_str());
     return false;
   }
   SyncFolderOf(fs::path(to));
@@ -97,6 +104,7 @@ bool CDbFileOps::ReplaceWithCopy(const std::string& from, const std::string& to)
 }
 
 bool CDbFileOps::Remove(const std::string& path) {
+  if (InjectFault(FileOp::Delete)) return false;
   std::error_code ec;
   fs::remove(fs::path(path), ec);
   return !ec;

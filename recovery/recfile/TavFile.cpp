@@ -9,9 +9,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/FileFaults.h"
 #include "platform/PathSeparator.h"
 
 namespace {
+
+using platform::FileOp;
+using platform::InjectFault;
 
 constexpr size_t kZeroChunk = 65536;
 
@@ -46,6 +50,7 @@ CTavFile& CTavFile::operator=(CTavFile&& other) noexcept {
 bool CTavFile::Open(const std::string& path, Mode mode) {
   Close();
   const int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  if (InjectFault(FileOp::Open)) return false;
   m_fd = ::open(path.c_str(), flags);
   if (m_fd < 0) return false;
   struct stat st {};
@@ -62,6 +67,7 @@ bool CTavFile::CreateUniqueBeside(const std::string& neighbourPath) {
   std::string pattern = platform::JoinPath(FolderOf(neighbourPath), "." + NameOf(neighbourPath) + ".XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  if (InjectFault(FileOp::Open)) return false;
   m_fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (m_fd < 0) return false;
   m_path = name.data();
@@ -90,6 +96,7 @@ int64_t CTavFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
   size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < size) {
+    if (InjectFault(FileOp::Read)) return -1;
     const ssize_t got = ::pread(m_fd, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -110,6 +117,7 @@ bool CTavFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
   size_t done = 0;
   const auto* bytes = static_cast<const char*>(buffer);
   while (done < size) {
+    if (InjectFault(FileOp::Write)) return false;
     const ssize_t put = ::pwrite(m_fd, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (put < 0) {
       if (errno == EINTR) continue;
@@ -134,10 +142,10 @@ bool CTavFile::WriteZeros(int64_t offset, int64_t count) {
 }
 
 bool CTavFile::Truncate(int64_t length) {
-  return m_fd >= 0 && length >= 0 && ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
+  return m_fd >= 0 && length >= 0 && !InjectFault(FileOp::Truncate) && ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
 }
 
-bool CTavFile::Flush() { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+bool CTavFile::Flush() { return m_fd >= 0 && !InjectFault(FileOp::Flush) && ::fsync(m_fd) == 0; }
 
 int64_t TavFileLength(const std::string& path) {
   struct stat st {};
@@ -151,7 +159,7 @@ bool TavPathExists(const std::string& path) {
 }
 
 bool TavReplaceFile(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return !InjectFault(FileOp::Rename) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool TavDeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool TavDeleteFile(const std::string& path) { return !InjectFault(FileOp::Delete) && ::unlink(path.c_str()) == 0; }

@@ -8,7 +8,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/FileFaults.h"
+
 namespace {
+
+using platform::FileOp;
+using platform::InjectFault;
 
 // Owns one POSIX file descriptor.
 class FileHandle {
@@ -32,6 +37,7 @@ class FileHandle {
 
 bool WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
+    if (InjectFault(FileOp::Write)) return false;
     ssize_t n = ::write(fd, data, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -44,6 +50,7 @@ bool WriteAll(int fd, const char* data, size_t length) {
 bool CopyContent(int from, int to) {
   std::vector<char> buffer(64 * 1024);
   for (;;) {
+    if (InjectFault(FileOp::Read)) return false;
     ssize_t n = ::read(from, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
@@ -59,20 +66,20 @@ bool PathExists(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
-bool DeleteStoreFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteStoreFile(const std::string& path) { return !InjectFault(FileOp::Delete) && ::unlink(path.c_str()) == 0; }
 
 bool CopyStoreFile(const std::string& source, const std::string& target) {
-  FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  FileHandle in(InjectFault(FileOp::Open) ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return false;
   struct stat status {};
   if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
 
   std::string temporary = target + ".copy.XXXXXX";
-  FileHandle out(::mkstemp(temporary.data()));
+  FileHandle out(InjectFault(FileOp::Open) ? -1 : ::mkstemp(temporary.data()));
   if (out.get() < 0) return false;
-  bool ok = CopyContent(in.get(), out.get()) && ::fsync(out.get()) == 0;
+  bool ok = CopyContent(in.get(), out.get()) && !InjectFault(FileOp::Flush) && ::fsync(out.get()) == 0;
   ok = out.Close() && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
+  ok = ok && !InjectFault(FileOp::Rename) && ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok && !InjectFault(FileOp::Delete)) ::unlink(temporary.c_str());
   return ok;
 }
