@@ -1,0 +1,120 @@
+// Ending a day while file operations fail: after every fault the day's
+// database is the old or the rebuilt one, never missing or empty, and
+// running the same step again finishes the job.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "IndexDbTestSupport.h"
+#include "recovery/indexdb/testing/DayDatabaseFixture.h"
+#include "tests/platform/FaultLoop.h"
+
+namespace indexdb_test {
+namespace {
+
+namespace fs = std::filesystem;
+using faulttest::FailEachOperation;
+using faulttest::FaultLoopOptions;
+using faulttest::FaultShot;
+using idxdb::testing::MakeCntRow;
+using idxdb::testing::MakeIdxRow;
+using idxdb::testing::WriteDayDatabase;
+
+std::optional<std::string> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+enum class Ending { Finalize, Cancel };
+
+class SwapFaultTest : public ::testing::TestWithParam<std::tuple<Ending, bool>> {
+ protected:
+  // A fresh day: an old database, its backup and a rebuilt new database.
+  void PrepareDay() {
+    m_folder.emplace();
+    m_manager.emplace();
+    const std::string db = m_folder->path() + "/20261216.db";
+    ASSERT_EQ(WriteDayDatabase(db, {MakeIdxRow("old", 1)}, {MakeCntRow("old", 1, 6, 0)}), 0);
+    ASSERT_EQ(m_manager->InitializeDataBase(20261216, m_folder->path()), 0);
+    ASSERT_EQ(m_manager->InsertCNTArray({MakeCntRow("new", 1, 7, 0)}), 0);
+    m_old = *Bytes(db);
+    m_new = *Bytes(NewPath());
+  }
+  void End(Ending ending) {
+    if (ending == Ending::Finalize) {
+      m_manager->FinalizeDataBase();
+    } else {
+      m_manager->CancelDataBase();
+    }
+  }
+  std::string DbPath() const { return m_folder->path() + "/20261216.db"; }
+  std::string NewPath() const { return m_folder->path() + "/20261216_new.db"; }
+  std::string BakPath() const { return m_folder->path() + "/20261216_bak.db"; }
+
+  std::optional<TempFolder> m_folder;
+  std::optional<CRcvDataBaseManager> m_manager;
+  std::string m_old;
+  std::string m_new;
+};
+
+TEST_P(SwapFaultTest, DayKeepsTheOldOrTheNewDatabase) {
+  const auto [ending, sticky] = GetParam();
+  const std::vector<std::string> allThree = {"20261216.db", "20261216_bak.db", "20261216_new.db"};
+  int leftBackups = 0;
+  const std::string& finished = ending == Ending::Finalize ? m_new : m_old;
+
+  const auto summary = FailEachOperation(
+      [&] { PrepareDay(); }, [&] { End(ending); },
+      [&](const FaultShot& shot) {
+        const std::optional<std::string> db = Bytes(DbPath());
+        ASSERT_TRUE(db.has_value());
+        ASSERT_FALSE(db->empty());
+        EXPECT_TRUE(*db == m_old || *db == m_new);
+        // Whatever was not yet installed can still be: the file it comes from stays.
+        if (*db != finished) {
+          EXPECT_EQ(Bytes(ending == Ending::Finalize ? NewPath() : BakPath()), finished);
+        }
+        // The backup goes only once the day holds what the step installs.
+        if (!fs::exists(BakPath())) {
+          EXPECT_EQ(*db, finished);
+        }
+        if (!shot.sticky) {
+          const std::vector<std::string> files = m_folder->Files();
+          EXPECT_TRUE(std::includes(allThree.begin(), allThree.end(), files.begin(), files.end()))
+              << "a temporary file was left";
+        }
+        // Running the step again without faults finishes it. A backup whose
+        // deletion failed after the new database was installed and removed
+        // stays behind (the next rebuild of the day replaces it).
+        End(ending);
+        EXPECT_EQ(Bytes(DbPath()), finished);
+        EXPECT_FALSE(fs::exists(NewPath()));
+        if (fs::exists(BakPath())) {
+          EXPECT_EQ(Bytes(BakPath()), m_old);
+          ++leftBackups;
+        }
+        if (!shot.sticky) {
+          EXPECT_LE(m_folder->Files().size(), 2u);
+        }
+      },
+      FaultLoopOptions{sticky});
+  faulttest::PrintSummary(std::string(ending == Ending::Finalize ? "FinalizeDataBase" : "CancelDataBase") +
+                              (sticky ? ", sticky" : ""),
+                          summary);
+  std::cout << "[faults] backups left after a repeated step: " << leftBackups << '\n';
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SwapFaultTest,
+                         ::testing::Combine(::testing::Values(Ending::Finalize, Ending::Cancel), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Ending::Finalize ? "Finalize" : "Cancel") +
+                                  (std::get<1>(info.param) ? "Sticky" : "Once");
+                         });
+
+}  // namespace
+}  // namespace indexdb_test
