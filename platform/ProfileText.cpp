@@ -101,7 +101,9 @@ void ProfileText::Set(const std::string& section, const std::string& key, const 
   std::string keyLine = TrimBlanks(key) + "=" + value;
   int sectionLine = FindSection(section);
   if (sectionLine < 0) {
-    if (!m_text.empty() && m_text.back() != '\n') m_text += m_lineEnd;
+    // A lone "\r" at the end is no line end for Split: complete it, or the
+    // new section would join the last line.
+    if (!m_text.empty() && m_text.back() != '\n') m_text += m_text.back() == '\r' ? "\n" : m_lineEnd;
     m_text += "[" + TrimBlanks(section) + "]" + m_lineEnd + keyLine + m_lineEnd;
   } else if (int found = FindKey(sectionLine, key); found >= 0) {
     const Line& line = m_lines[found];
@@ -117,6 +119,8 @@ void ProfileText::Set(const std::string& section, const std::string& key, const 
     const Line& after = m_lines[last];
     if (after.next == after.end) {  // the last line of the text has no line end
       m_text.insert(after.next, m_lineEnd + keyLine);
+    } else if (m_text[after.next - 1] != '\n') {  // it ends in a lone "\r"
+      m_text.insert(after.next, "\n" + keyLine);
     } else {
       m_text.insert(after.next, keyLine + m_lineEnd);
     }

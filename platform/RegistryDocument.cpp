@@ -249,7 +249,12 @@ int RegistryDocument::Query(const std::string& keyPath, const std::string& name,
 void RegistryDocument::EnsureEndsWithLineEnd() {
   if (m_entries.empty()) return;
   std::string& raw = m_entries.back().raw;
-  if (raw.empty() || raw.back() != '\n') raw += m_lineEnd;
+  // A lone "\r" is no line end for the parser: complete it rather than add
+  // another, or the next line would read as "\r" and spoil the file.
+  if (!raw.empty() && raw.back() == '\r')
+    raw += '\n';
+  else if (raw.empty() || raw.back() != '\n')
+    raw += m_lineEnd;
 }
 
 void RegistryDocument::AddKey(const std::string& keyPath) {
