@@ -120,6 +120,9 @@ void MergeBenchmark(benchmark::State& state) {
 void BM_Merge(benchmark::State& state) { MergeBenchmark<&CRcvDataBaseManager::GetIdxAndInsert>(state); }
 BENCHMARK(BM_Merge)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void BM_MergeFast(benchmark::State& state) { MergeBenchmark<&CRcvDataBaseManager::GetIdxAndInsertFast>(state); }
+BENCHMARK(BM_MergeFast)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 void BM_PlainInsertIdx(benchmark::State& state) {
   BenchDay day(static_cast<int>(state.range(0)), false);
   CRcvDataBaseManager manager;
@@ -159,6 +162,11 @@ void BM_DayWork(benchmark::State& state) {
   DayBenchmark<&CRcvDataBaseManager::GetCntReserveFromOldDB, &CRcvDataBaseManager::GetIdxAndInsert>(state);
 }
 BENCHMARK(BM_DayWork)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DayWorkFast(benchmark::State& state) {
+  DayBenchmark<&CRcvDataBaseManager::GetCntReserveFromOldDBFast, &CRcvDataBaseManager::GetIdxAndInsertFast>(state);
+}
+BENCHMARK(BM_DayWorkFast)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_PlainInsertDay(benchmark::State& state) {
   BenchDay day(static_cast<int>(state.range(0)), false);

@@ -1,0 +1,51 @@
+#pragma once
+// The store-level benchmark: generated stores at named scales, the I/O floor
+// (open each recording file, read its header region once, close it) and a
+// whole rebuild of the store's day by the recovery run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/tavgen/TavGen.h"
+
+namespace storebench {
+
+inline constexpr int kBenchDay = 20261216;
+
+// A named store size; every number can be overridden on the command line.
+struct Scale {
+  std::string name;
+  int cameras = 4;
+  int minutes = 60;         // recorded minutes from 00:00 of the day
+  tavgen::Codec codec = tavgen::Codec::Jpeg;
+  int width = 640;
+  int height = 480;
+  int interval_ms = 1000;   // between pictures
+  int extra_frames = 0;     // per entry (MPEG-4 / H.264)
+  int min_recording = 60;   // recording length in minutes: drawn from
+  int max_recording = 60;   //   [min_recording, max_recording]
+  int audio_every = 0;      // every n-th recording has sound; 0: none
+};
+
+// "S", "M" or "L"; false for another name.
+bool ScaleByName(const std::string& name, Scale& scale);
+
+// The recordings of the scale's day: back to back per camera.
+std::vector<tavgen::StoreRecording> ScaleRecordings(const Scale& scale, uint32_t seed);
+
+// Every ".tav" file below `root`, sorted.
+std::vector<std::string> ListRecordingFiles(const std::string& root);
+
+// Opens each file, reads its header region (data_offset bytes, at most the
+// file) once and closes it. The number of files read, or -1.
+int64_t ReadHeaderRegions(const std::vector<std::string>& files);
+
+// Rebuilds the day of `saveFolder` with the recovery run on this thread,
+// with the database lookups per row (`specifiedPath`) or read once; true
+// when the day completed.
+bool RebuildDay(const std::string& saveFolder, bool specifiedPath = false);
+
+// Removes the day's database files of `saveFolder` (so a run starts alike).
+void RemoveDayDatabases(const std::string& saveFolder);
+
+}  // namespace storebench

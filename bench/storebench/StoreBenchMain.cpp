@@ -1,0 +1,154 @@
+// storebench: generates a store at a named scale, then measures in the same
+// run on the same store the I/O floor and the rebuild of its day.
+//   storebench --scale S|M|L [--cameras N] [--minutes N] [--interval-ms N]
+//              [--root DIR] [--keep] [--runs N] [--cold] [--path fast|specified|both]
+// Each measurement runs in a child process of its own, so that its peak
+// memory is its own. M and L are large: run them by hand only.
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "bench/storebench/StoreBench.h"
+#include "recovery/store/RecoverProcess.h"
+
+namespace {
+
+struct Options {
+  storebench::Scale scale;
+  std::string root;
+  bool keep = false;
+  bool cold = false;
+  int runs = 1;
+  std::string path = "both";
+};
+
+struct Measure {
+  bool ok = false;
+  double seconds = 0;
+  double cpuSeconds = 0;
+  long peakKiB = 0;
+};
+
+// Runs `work` in a child; its wall time, CPU time and peak resident memory.
+Measure InChild(const std::function<bool()>& work) {
+  Measure m;
+  std::fflush(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(work() ? 0 : 1);
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return m;
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  m.peakKiB = usage.ru_maxrss;
+  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return m;
+}
+
+// Empties the page cache when the machine allows it (root); false otherwise.
+bool DropCaches() {
+  ::sync();
+  std::ofstream drop("/proc/sys/vm/drop_caches");
+  drop << "3\n";
+  drop.flush();
+  return static_cast<bool>(drop);
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+  std::string scaleName = "S";
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scaleName = argv[++i];
+  if (!storebench::ScaleByName(scaleName, o.scale)) return false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--scale" && hasValue) ++i;
+    else if (arg == "--cameras" && hasValue) o.scale.cameras = std::atoi(argv[++i]);
+    else if (arg == "--minutes" && hasValue) o.scale.minutes = std::atoi(argv[++i]);
+    else if (arg == "--interval-ms" && hasValue) o.scale.interval_ms = std::atoi(argv[++i]);
+    else if (arg == "--root" && hasValue) o.root = argv[++i];
+    else if (arg == "--runs" && hasValue) o.runs = std::atoi(argv[++i]);
+    else if (arg == "--path" && hasValue) o.path = argv[++i];
+    else if (arg == "--keep") o.keep = true;
+    else if (arg == "--cold") o.cold = true;
+    else return false;
+  }
+  return o.scale.cameras > 0 && o.scale.minutes > 0 && o.scale.minutes <= 1440 && o.scale.interval_ms > 0 &&
+         o.runs > 0 && (o.path == "fast" || o.path == "specified" || o.path == "both");
+}
+
+void Print(const char* what, const Measure& m, int64_t files, double floorSeconds) {
+  std::printf("%-22s %s %9.3f s %9.0f files/s %9.1f us/file %9.3f s cpu %8ld KiB peak", what, m.ok ? "  " : "!!",
+              m.seconds, files / m.seconds, m.seconds * 1e6 / static_cast<double>(files), m.cpuSeconds, m.peakKiB);
+  if (floorSeconds > 0) std::printf("  %6.2f x floor", m.seconds / floorSeconds);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: storebench --scale S|M|L [--cameras N] [--minutes N] [--interval-ms N] [--root DIR] "
+                 "[--keep] [--runs N] [--cold] [--path fast|specified|both]\n");
+    return 2;
+  }
+  bool madeRoot = false;
+  if (o.root.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "storebench_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 1;
+    o.root = pattern;
+    madeRoot = true;
+  }
+  std::vector<std::string> files = storebench::ListRecordingFiles(o.root);
+  if (files.empty()) {
+    const Measure made = InChild([&] {
+      int result = 0;
+      tavgen::WriteStore(o.root, storebench::ScaleRecordings(o.scale, 1), 1, &result);
+      return result == 0;
+    });
+    files = storebench::ListRecordingFiles(o.root);
+    std::printf("generated scale %s: %d cameras x %d minutes, %zu files in %.1f s below %s\n", o.scale.name.c_str(),
+                o.scale.cameras, o.scale.minutes, files.size(), made.seconds, o.root.c_str());
+  }
+  if (files.empty()) return 1;
+  const int64_t count = static_cast<int64_t>(files.size());
+
+  // The first rebuild leaves the day database each measured run then finds,
+  // as a real store has one; it also brings the files into the page cache.
+  storebench::RemoveDayDatabases(o.root);
+  InChild([&] { return storebench::RebuildDay(o.root); });
+  const bool cold = o.cold && DropCaches();
+  if (o.cold && !cold) std::printf("(cannot drop the page cache here: warm runs only)\n");
+
+  for (int run = 0; run < o.runs; ++run) {
+    std::printf("-- %s, run %d of %d, %s\n", o.scale.name.c_str(), run + 1, o.runs, cold ? "cold" : "warm");
+    if (cold) DropCaches();
+    const Measure floor = InChild([&] { return storebench::ReadHeaderRegions(files) == count; });
+    Print("I/O floor", floor, count, 0);
+    for (const char* path : {"specified", "fast"}) {
+      if (o.path != "both" && o.path != path) continue;
+      if (cold) DropCaches();
+      const bool specified = std::strcmp(path, "specified") == 0;
+      const Measure rebuild = InChild([&] { return storebench::RebuildDay(o.root, specified); });
+      Print(specified ? "rebuild (specified)" : "rebuild (fast)", rebuild, count, floor.seconds);
+    }
+  }
+  if (madeRoot && !o.keep) {
+    std::error_code ec;
+    std::filesystem::remove_all(o.root, ec);
+  }
+  return 0;
+}
