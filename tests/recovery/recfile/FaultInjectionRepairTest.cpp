@@ -10,6 +10,7 @@
 
 #include "recovery/recfile/TavRepair.h"
 #include "tests/platform/FaultLoop.h"
+#include "tests/recovery/recfile/FaultTestSupport.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 namespace {
@@ -38,17 +39,6 @@ const RepairCase kRepairCases[] = {
     {"FileEndZero", Codec::Mpeg4, 6, 3, Damage::FileEndZero, 0},
     {"TrailingBytes", Codec::Jpeg, 6, 3, Damage::TrailingBytes, 500},
 };
-
-// True when the files differ at most in the header sum in front of the data.
-bool SameButHeaderSum(std::vector<uint8_t> a, std::vector<uint8_t> b) {
-  if (a.size() != b.size() || a.size() < kTavHeaderSize) return false;
-  const int32_t dataOffset = tavtest::HeaderOf(a).data_offset;
-  if (dataOffset < static_cast<int32_t>(kTavHeaderSumSize) || static_cast<size_t>(dataOffset) > a.size()) return false;
-  const size_t sum = static_cast<size_t>(dataOffset) - kTavHeaderSumSize;
-  std::fill_n(a.begin() + static_cast<std::ptrdiff_t>(sum), kTavHeaderSumSize, 0);
-  std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(sum), kTavHeaderSumSize, 0);
-  return a == b;
-}
 
 class RepairFaultTest : public ::testing::TestWithParam<std::tuple<RepairCase, bool>> {};
 
@@ -80,7 +70,7 @@ TEST_P(RepairFaultTest, SuccessMeansRepairedAndRepeatingFinishesTheRepair) {
           // what it finds; the header sum's own write may fail (its result is
           // not looked at). Any other difference is an unfinished repair.
           EXPECT_EQ(0, CheckTavFile(path));
-          if (SameButHeaderSum(now, repaired)) {
+          if (tavtest::SameButHeaderSum(now, repaired)) {
             state = "stale-sum";
           } else {
             EXPECT_EQ(shot.kind, platform::FileOp::Read) << "success reported for an unfinished repair";

@@ -1,0 +1,116 @@
+// Uniting an extended file with its main file while file operations fail:
+// the main file is always the original, the extended file (when it held
+// more entries) or the united file, never missing or half written. The
+// extended file goes only where uniting deletes it on purpose.
+#include <iostream>
+#include <map>
+
+#include "recovery/recfile/TavUnite.h"
+#include "tests/platform/FaultLoop.h"
+#include "tests/recovery/recfile/FaultTestSupport.h"
+#include "tests/recovery/recfile/TavTestSupport.h"
+
+namespace {
+
+using faulttest::FailEachOperation;
+using faulttest::FaultLoopOptions;
+using faulttest::FaultShot;
+using tavgen::Codec;
+using tavgen::Recording;
+using tavtest::ScratchFolder;
+using tavtest::SmallSpec;
+
+// The entries of `whole` from `first` on, up to (not including) `end`.
+Recording Slice(const Recording& whole, size_t first, size_t end) {
+  Recording part = whole;
+  part.video.assign(whole.video.begin() + static_cast<std::ptrdiff_t>(first),
+                    whole.video.begin() + static_cast<std::ptrdiff_t>(end));
+  part.audio.assign(whole.audio.begin() + static_cast<std::ptrdiff_t>(first),
+                    whole.audio.begin() + static_cast<std::ptrdiff_t>(end));
+  part.header.file_start = part.video.front().time;
+  part.header.file_end = part.video.back().time;
+  return part;
+}
+
+struct UniteCase {
+  const char* name;
+  Codec codec;
+  size_t mainEntries;  // of 12 video and 12 audio entries; the rest are extended
+};
+
+class UniteFaultTest : public ::testing::TestWithParam<std::tuple<UniteCase, bool>> {};
+
+TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
+  const auto& [uniteCase, sticky] = GetParam();
+  ScratchFolder folder;
+  const std::string mainPath = folder.File("15_1234.tav");
+  const std::string extendedPath = folder.File("15_1234_01.tav");
+  const Recording whole = tavgen::MakeRecording(SmallSpec(uniteCase.codec, 12, 12));
+  const std::vector<uint8_t> a = tavgen::SerializeRecording(Slice(whole, 0, uniteCase.mainEntries));
+  const std::vector<uint8_t> b = tavgen::SerializeRecording(Slice(whole, uniteCase.mainEntries, 12));
+  const bool extendedWins = 12 - uniteCase.mainEntries > uniteCase.mainEntries;
+  auto prepare = [&] {
+    ASSERT_EQ(0, tavgen::WriteBytes(mainPath, a));
+    ASSERT_EQ(0, tavgen::WriteBytes(extendedPath, b));
+  };
+  prepare();
+  ASSERT_EQ(0, UniteTavData(mainPath, extendedPath));
+  const std::vector<uint8_t> united = tavgen::ReadBytes(mainPath);
+  ASSERT_EQ(0, CheckTavFile(mainPath));
+  ASSERT_NE(united, a);
+
+  std::map<std::string, int> states;
+  int result = 0;
+  const auto summary = FailEachOperation(
+      prepare, [&] { result = UniteTavData(mainPath, extendedPath); },
+      [&](const FaultShot& shot) {
+        const std::vector<uint8_t> main = tavgen::ReadBytes(mainPath);
+        ASSERT_FALSE(main.empty()) << "the main file must never be missing or empty";
+        const bool extendedLeft = std::filesystem::exists(extendedPath);
+        if (extendedLeft) {
+          EXPECT_EQ(tavgen::ReadBytes(extendedPath), b);
+        }
+        std::string state;
+        if (result == 0) {
+          // The header sum's own write may fail: its result is not looked at.
+          if (main != united) {
+            EXPECT_TRUE(tavtest::SameButHeaderSum(main, united));
+          }
+          state = main == united ? "united" : "united, stale sum";
+        } else if (main == a) {
+          state = "main";
+        } else {
+          EXPECT_TRUE(extendedWins);
+          EXPECT_EQ(main, b);
+          state = "extended";
+        }
+        // Entries of the smaller file are dropped only by the failure path,
+        // which deletes the extended file on purpose; nothing else is lost.
+        if (result != 0 && !extendedLeft) {
+          state += state == "main" ? ", extended's entries dropped" : ", main's entries dropped";
+        }
+        if (extendedLeft) state += ", extended left";
+        if (!shot.sticky) {
+          for (const std::string& name : folder.Names()) {
+            EXPECT_TRUE(name == "15_1234.tav" || name == "15_1234_01.tav") << "left behind: " << name;
+          }
+        }
+        if (shot.injected()) ++states[state];
+      },
+      FaultLoopOptions{sticky});
+  faulttest::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""), summary);
+  std::cout << "[faults]   left:";
+  for (const auto& [state, count] : states) std::cout << " [" << state << "]=" << count;
+  std::cout << '\n';
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, UniteFaultTest,
+                         ::testing::Combine(::testing::Values(UniteCase{"MainLarger", Codec::Jpeg, 8},
+                                                              UniteCase{"ExtendedLarger", Codec::H264, 3}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "Sticky" : "Once");
+                         });
+
+}  // namespace
