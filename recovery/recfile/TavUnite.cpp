@@ -76,16 +76,46 @@ bool MergeTables(const std::vector<Entry>& a, const CTavFile& fileA, int64_t are
   return true;
 }
 
+// True when every entry lies inside its file where the merge reads it.
+template <typename Entry>
+bool EntriesInside(const std::vector<Entry>& table, int64_t area, int64_t length, int64_t& dataBytes) {
+  for (const Entry& entry : table) {
+    if (entry.offset < 0 || entry.size < 0 || area + entry.offset + entry.size > length) return false;
+    dataBytes += entry.size;
+  }
+  return true;
+}
+
+// True when nothing but the result file can make the merge fail: every entry
+// of both inputs can be read and the merged tables and data fit their file.
+// A failure then says nothing about the inputs (a full disk, say).
+bool InputsCanBeMerged(const UniteSource& a, const UniteSource& b, int64_t dataOffset) {
+  const int64_t lengthA = a.file.Length();
+  const int64_t lengthB = b.file.Length();
+  int64_t videoBytes = 0;
+  int64_t audioBytes = 0;
+  return lengthA >= 0 && lengthB >= 0 && EntriesInside(a.video, dataOffset, lengthA, videoBytes) &&
+         EntriesInside(b.video, dataOffset, lengthB, videoBytes) &&
+         EntriesInside(a.audio, dataOffset + VideoDataSize(a.video), lengthA, audioBytes) &&
+         EntriesInside(b.audio, dataOffset + VideoDataSize(b.video), lengthB, audioBytes) &&
+         videoBytes <= std::numeric_limits<int32_t>::max() &&
+         audioBytes <= std::numeric_limits<int32_t>::max() &&
+         TablesFitHeaderRegion(dataOffset, static_cast<int64_t>(a.video.size() + b.video.size()),
+                               static_cast<int64_t>(a.audio.size() + b.audio.size()), true);
+}
+
 // Steps up to the finished temporary file; false sends the caller to the
-// failure path with the entry totals known so far.
+// failure path with the entry totals known so far. `inputsSound` tells that
+// only the result file can have failed.
 bool MergeIntoTemporary(const std::string& mainPath, const std::string& extendedPath, CTavFile& result,
-                        int64_t& totalA, int64_t& totalB) {
+                        int64_t& totalA, int64_t& totalB, bool& inputsSound) {
   UniteSource a;
   UniteSource b;
   if (!OpenSource(mainPath, a, totalA) || !OpenSource(extendedPath, b, totalB)) return false;
   if (!ReadTables(a) || !ReadTables(b)) return false;
   const int64_t dataOffset = a.header.data_offset;
   if (dataOffset <= 0 || dataOffset > kLargestDataOffset) return false;
+  inputsSound = InputsCanBeMerged(a, b, dataOffset);
   if (!result.CreateUniqueBeside(mainPath)) return false;
   result.CopyPermissionsFrom(mainPath);
 
@@ -130,7 +160,8 @@ int UniteTavData(const std::string& mainPath, const std::string& extendedPath) {
   CTavFile result;
   int64_t totalA = 0;
   int64_t totalB = 0;
-  const bool merged = MergeIntoTemporary(mainPath, extendedPath, result, totalA, totalB);
+  bool inputsSound = false;
+  const bool merged = MergeIntoTemporary(mainPath, extendedPath, result, totalA, totalB, inputsSound);
   const std::string resultPath = result.Path();
   result.Close();
   if (merged && TavReplaceFile(resultPath, mainPath)) {
@@ -138,6 +169,9 @@ int UniteTavData(const std::string& mainPath, const std::string& extendedPath) {
     return 0;
   }
   if (!resultPath.empty()) TavDeleteFile(resultPath);
+  // Only writing the result failed (no space left, say): both files stay as
+  // they are, so that a later run can still unite them.
+  if (inputsSound) return -1;
   if (totalB > totalA) {
     // The extended file takes the main name in one rename, so it is never
     // lost; if the rename fails it stays where it is.

@@ -1,0 +1,159 @@
+// Kills tavrecover with SIGKILL at random moments and runs it again: the
+// second run must end with the databases and recordings an uninterrupted run
+// gives, and the killed run must leave the interrupted-repair mark on the
+// day it was working on.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "recovery/common/RecoverLog.h"
+#include "tests/recovery/store/ToolFolderFixture.h"
+#include "tests/reliability/ReliabilityFixture.h"
+
+namespace {
+
+using namespace reliability;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMaxIterations = 60;
+constexpr auto kTimeBudget = std::chrono::seconds(75);
+
+uint32_t Seed() {
+  const char* text = std::getenv("RB_CRASH_SEED");
+  return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20240105u;
+}
+
+// Database work files only: the temporaries of an interrupted copy or unite
+// are counted apart, as they hold no data of their own.
+std::string DatabaseWorkFiles(const std::string& save) {
+  std::string found;
+  std::istringstream lines(LeftoverWorkFiles(save));
+  for (std::string line; std::getline(lines, line);)
+    if (line.ends_with("_new.db") || line.ends_with("_bak.db"))
+      found += line + "\n";
+  return found;
+}
+
+// With RB_CRASH_KEEP naming a folder, a failed round's store is copied there.
+void KeepForInspection(const std::string& save) {
+  const char* folder = std::getenv("RB_CRASH_KEEP");
+  if (folder != nullptr && CopyTree(save, std::string(folder) + "/save"))
+    std::cout << "store kept in " << folder << "/save\n";
+}
+
+int CountLines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class CrashTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_folder = new storetest::ToolFolder();
+    s_reference = new StoreReference();
+    const std::string failure = BuildReference(s_folder->Path(), *s_reference);
+    ASSERT_EQ(failure, "");
+  }
+  static void TearDownTestSuite() {
+    delete s_reference;
+    delete s_folder;
+  }
+
+  static storetest::ToolFolder* s_folder;
+  static StoreReference* s_reference;
+};
+
+storetest::ToolFolder* CrashTest::s_folder = nullptr;
+StoreReference* CrashTest::s_reference = nullptr;
+
+TEST_F(CrashTest, ReferenceRunRepairsDeletesAndCarriesOver) {
+  // The store gives the kill something to cut: repairs, a deletion, unites
+  // and a merge with an old database.
+  EXPECT_NE(s_reference->pristineFiles, s_reference->referenceFiles);
+  EXPECT_LT(s_reference->referenceFiles.size(), s_reference->pristineFiles.size());
+  ASSERT_TRUE(s_reference->referenceDays.at(kDays.front()).readable);
+  bool carried = false;
+  for (const std::string& row : s_reference->referenceDays.at(kDays.front()).idx)
+    carried = carried || row.find("|D00B|") != std::string::npos;
+  EXPECT_TRUE(carried) << "the old database's keywords are not in the rebuilt one";
+}
+
+TEST_F(CrashTest, RunAfterAKillEndsAsAnUninterruptedRun) {
+  const uint32_t seed = Seed();
+  std::mt19937 random(seed);
+  const long runMicros = s_reference->runMicros;
+  std::uniform_int_distribution<long> delay(0, runMicros + runMicros / 5);
+
+  int iterations = 0, killed = 0, markedDay = 0, markedOK = 0, temporaries = 0, staleSums = 0;
+  const auto start = Clock::now();
+  for (; iterations < kMaxIterations && Clock::now() - start < kTimeBudget; ++iterations) {
+    const long killAfter = delay(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " iteration " + std::to_string(iterations) +
+                 " kill after " + std::to_string(killAfter) + " us");
+    storetest::ToolFolder tool;
+    const std::string save = tool.Path() + "/save";
+    ASSERT_TRUE(CopyTree(s_reference->store, save));
+
+    {
+      ToolProcess process(tool.Path(), {save}, tool.Path() + "/killed.txt");
+      std::this_thread::sleep_for(std::chrono::microseconds(killAfter));
+      process.Kill();
+      if (process.Wait() == -SIGKILL) ++killed;
+    }
+
+    // The mark names the day being rebuilt: the days before it are done,
+    // the days after it untouched.
+    const std::string repairDate = tool.MainKey("RepairDate");
+    if (repairDate != "<absent>" && repairDate != "RepairOK") {
+      ++markedDay;
+      ASSERT_TRUE(IsDigitString(repairDate)) << repairDate;
+      const int markedDate = DigitStringToInt(repairDate);
+      ASSERT_NE(std::find(kDays.begin(), kDays.end(), markedDate), kDays.end()) << repairDate;
+      EXPECT_EQ(tool.MainKey("RepairFolder"), save);
+      for (int day : kDays) {
+        if (day == markedDate) continue;
+        const DayTables& expected = day < markedDate ? s_reference->referenceDays[day] : s_reference->pristineDays[day];
+        EXPECT_EQ(ReadDayTables(DayDatabasePath(save, day)), expected) << day;
+      }
+      // The day's current database is still the old one until the swap.
+      EXPECT_EQ(ReadDayTables(DayDatabasePath(save, markedDate)), s_reference->pristineDays[markedDate]);
+    } else if (repairDate == "RepairOK") {
+      ++markedOK;
+    }
+
+    const std::string output = tool.Path() + "/again.txt";
+    ASSERT_EQ(RunTool(tool.Path(), {save}, output), 0) << ReadText(output);
+    EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
+    for (int day : kDays)
+      EXPECT_EQ(ReadDayTables(DayDatabasePath(save, day)), s_reference->referenceDays[day]) << day;
+    EXPECT_EQ(LostRecordings(s_reference->pristineFiles, s_reference->referenceFiles,
+                             RecordingFiles(save), &staleSums),
+              "");
+    EXPECT_EQ(DatabaseWorkFiles(save), "");
+    temporaries += CountLines(LeftoverWorkFiles(save));
+    if (HasFailure()) {
+      KeepForInspection(save);
+      break;
+    }
+  }
+
+  std::cout << "crash iterations: " << iterations << ", killed during the run: " << killed
+            << ", RepairDate left on a day: " << markedDay << ", RepairOK: " << markedOK
+            << ", temporary files left: " << temporaries
+            << ", repaired files with a stale header sum: " << staleSums << ", seed " << seed
+            << ", uninterrupted run " << runMicros / 1000 << " ms\n";
+  RecordProperty("iterations", iterations);
+  RecordProperty("killed", killed);
+  EXPECT_GE(iterations, 10);
+}
+
+}  // namespace
