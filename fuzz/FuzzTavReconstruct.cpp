@@ -2,9 +2,10 @@
 // folder: the repair must end with a result code, never a crash, and a file
 // it reports as repaired must pass the consistency check, except where the
 // repair leaves things as they are on purpose: a bare header (nothing to
-// keep; the check still calls it damaged and the caller deletes it) and
-// tables whose entries do not follow each other (the repair never rewrites
-// the audio table and keeps a video table whose frames all check out).
+// keep; the check still calls it damaged and the caller deletes it), a codec
+// the check does not know (the repair has no frame check for it), and tables
+// whose entries do not follow each other (the repair never rewrites the
+// audio table and keeps a video table whose frames all check out).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ bool IsLeftAsItIs(const std::string& path) {
   _struct_file_header header;
   if (!file.Open(path, CTavFile::Mode::ReadOnly) || !ReadFileHeader(file, header)) return false;
   if (file.Length() <= header.data_offset) return true;
+  if (RequiredDataOffset(header.codec) != header.data_offset) return true;
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
   return ReadVideoTable(file, header.video_count, video) &&
