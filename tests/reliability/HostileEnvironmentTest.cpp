@@ -15,6 +15,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <set>
 #include <thread>
 
 #include "tests/recovery/store/ToolFolderFixture.h"
@@ -51,6 +53,18 @@ class HostileEnvironmentTest : public ::testing::Test {
     return RunTool(m_tool.Path(), args, Output(), setup);
   }
   bool Logged(const std::string& text) const { return !m_tool.LogLinesWith(text).empty(); }
+  // The distinct error and warning codes of the log so far, for the record.
+  std::string CodesLogged() const {
+    std::set<std::string> codes;
+    for (const std::string& line : m_tool.LogLines()) {
+      const size_t at = line.find("{");
+      if (at != std::string::npos && line.size() > at + 5 && (line[at + 1] == '2' || line[at + 1] == '3'))
+        codes.insert(line.substr(at, 6));
+    }
+    std::string text;
+    for (const std::string& code : codes) text += code;
+    return text.empty() ? "none" : text;
+  }
 
   // Recordings against the pristine store and the uninterrupted run.
   std::string Lost(const std::string& save) const {
@@ -101,9 +115,11 @@ TEST_F(HostileEnvironmentTest, FullDiskFailsDaysCleanlyAndARunWithSpaceCompletes
     const std::string save = disk + "/save";
     CopyStore(save);
     ASSERT_TRUE(FillDisk(disk, leave));
+    fs::remove_all(m_tool.Path() + "/logs");
 
     const int exitCode = Run({save});
     EXPECT_TRUE(exitCode == 0 || exitCode == 1) << exitCode;
+    std::cout << leave << " bytes free: exit " << exitCode << ", codes logged " << CodesLogged() << "\n";
     // Each day keeps its old database or has a new one, never a broken one.
     // A new one may list an extended file on its own: it could not be
     // united for want of space and stays for the next run.
@@ -162,7 +178,10 @@ TEST_F(HostileEnvironmentTest, ReadOnlyStoreIsLeftAsItWasAndEveryRefusalLogged) 
 
   // Unattended, the index lies below the tool folder: the days are built
   // from what can be read, the files that need repair stay as they are.
+  std::cout << "read-only store: codes logged " << CodesLogged() << "\n";
+  fs::remove_all(m_tool.Path() + "/logs");
   EXPECT_EQ(Run({"--automode", save}, asNobody), 0) << ReadText(Output());
+  std::cout << "read-only store, automode: codes logged " << CodesLogged() << "\n";
   EXPECT_EQ(RecordingFiles(save), s_reference->pristineFiles);
   EXPECT_EQ(AllDays(save), s_reference->pristineDays);
 }
@@ -222,6 +241,7 @@ TEST_F(HostileEnvironmentTest, DatabaseLockedByAnotherProcessIsRebuiltBesideTheL
   LockHolder lock(dbPath);
   ASSERT_TRUE(lock.Locked());
   EXPECT_EQ(Run({save}), 0) << ReadText(Output());
+  std::cout << "locked database: codes logged " << CodesLogged() << "\n";
   lock.Release();
   // The holder's change was never committed: the rebuilt day carries the
   // old database's values over as without the lock.
@@ -241,6 +261,7 @@ TEST_F(HostileEnvironmentTest, OldDatabaseThatIsNoDatabaseIsReplacedByTheRebuilt
     for (int i = 0; i < 200; ++i) garbage << "this is no database, line " << i << "\n";
   }
   EXPECT_EQ(Run({save}), 0) << ReadText(Output());
+  std::cout << "foreign old database: codes logged " << CodesLogged() << "\n";
   const DayTables rebuilt = ReadDayTables(dbPath);
   ASSERT_TRUE(rebuilt.readable);
   // Nothing to carry over: every row as the recordings alone give it.
