@@ -234,7 +234,8 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   item.strText = Text(kTextMerging);
   SetItemInfo(index, item);
   m_nMergeIndex = index;
-  result = m_db.GetIdxAndInsert(lists.arResolution, lists.arRecID);
+  result = m_bLookupPerRow ? m_db.GetIdxAndInsert(lists.arResolution, lists.arRecID)
+                           : m_db.GetIdxAndInsertFast(lists.arResolution, lists.arRecID);
   m_nMergeIndex = -1;
   WriteRepairOKOrLog();
 
@@ -292,7 +293,10 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     Cancel(index, item);
     return CameraEnd::Cancelled;
   }
-  m_db.GetCntReserveFromOldDB(lists.arCNTDone);
+  if (m_bLookupPerRow)
+    m_db.GetCntReserveFromOldDB(lists.arCNTDone);
+  else
+    m_db.GetCntReserveFromOldDBFast(lists.arCNTDone);
   result = m_db.InsertCNTArray(lists.arCNTDone);
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,

@@ -66,6 +66,10 @@ class CRecoverProcess {
   std::atomic<int32_t> m_nMergeIndex{-1};
   CRcvDataBaseManager m_db;
   bool m_bDeleteUnregistered = false;
+  // The day's database work with one lookup per row in the old database
+  // (GetCntReserveFromOldDB, GetIdxAndInsert) instead of reading the old rows
+  // once; same results, kept for comparisons and benchmarks.
+  bool m_bLookupPerRow = false;
   CRecoverLog m_log;
   std::atomic<bool> m_bRunning{false};
   std::mutex m_lockItems;
