@@ -1,7 +1,9 @@
 #pragma once
 // Shared pieces of the fuzz targets: one private temporary folder per fuzzing
-// process (removed when the process ends normally), the tool's program path,
-// log folder and registry file pointed into it, and input helpers.
+// process, the tool's program path, log folder and registry file pointed into
+// it, and input helpers. The folder is removed at exit(); libFuzzer's timed
+// runs end with _Exit, so fuzz/run gives each target a folder of its own as
+// TMPDIR and removes that.
 #include <cstddef>
 #include <cstdint>
 #include <string>
