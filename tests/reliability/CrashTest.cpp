@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -154,6 +156,74 @@ TEST_F(CrashTest, RunAfterAKillEndsAsAnUninterruptedRun) {
   RecordProperty("iterations", iterations);
   RecordProperty("killed", killed);
   EXPECT_GE(iterations, 10);
+}
+
+// The states a kill can leave between two steps that the random kills above
+// hit only by chance, set up directly: each rerun must still end as an
+// uninterrupted run.
+TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
+  const int day = kDays.front();
+  const std::string id = std::to_string(day);
+  const std::string united = "tav_" + id + "/00000/10/16_" + id + "101500.tav";
+  const std::string repaired = "tav_" + id + "/00000/23/59_" + id + "235900.tav";
+  struct Cut {
+    const char* name;
+    std::function<void(const std::string& save)> make;
+    int staleSums;  // repaired files the rerun leaves with their stale sum
+  };
+  const auto writeFile = [](const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const auto dayFile = [&](const std::string& save, const std::string& suffix) {
+    return save + "/tav_" + id + "/" + id + suffix;
+  };
+  const std::string oldDb = ReadText(dayFile(s_reference->store, ".db"));
+  const std::string rebuiltDb = ReadText(dayFile(s_folder->Path() + "/reference", ".db"));
+  ASSERT_FALSE(oldDb.empty());
+  ASSERT_FALSE(rebuiltDb.empty());
+  const std::vector<Cut> cuts{
+      {"united file in place, extended file not yet deleted",
+       [&](const std::string& save) { writeFile(save + "/" + united, s_reference->referenceFiles.at(united)); },
+       0},
+      // No reader checks the sum, so the rerun finds nothing to repair and
+      // the sum stays 0: the recording and the index are whole.
+      {"repaired file with its header sum not yet written",
+       [&](const std::string& save) {
+         std::string bytes = s_reference->referenceFiles.at(repaired);
+         bytes.replace(65536 - 4, 4, 4, '\0');
+         writeFile(save + "/" + repaired, bytes);
+       },
+       1},
+      {"backup made, new database half written",
+       [&](const std::string& save) {
+         writeFile(dayFile(save, "_bak.db"), oldDb);
+         writeFile(dayFile(save, "_new.db"), rebuiltDb.substr(0, rebuiltDb.size() / 2));
+       },
+       0},
+      {"new database swapped in, backup and new file not yet removed",
+       [&](const std::string& save) {
+         writeFile(dayFile(save, ".db"), rebuiltDb);
+         writeFile(dayFile(save, "_new.db"), rebuiltDb);
+         writeFile(dayFile(save, "_bak.db"), oldDb);
+       },
+       0},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    storetest::ToolFolder tool;
+    const std::string save = tool.Path() + "/save";
+    ASSERT_TRUE(CopyTree(s_reference->store, save));
+    cut.make(save);
+    const std::string output = tool.Path() + "/out.txt";
+    ASSERT_EQ(RunTool(tool.Path(), {save}, output), 0) << ReadText(output);
+    EXPECT_EQ(AllDays(save), s_reference->referenceDays);
+    int staleSums = 0;
+    EXPECT_EQ(LostRecordings(s_reference->pristineFiles, s_reference->referenceFiles, RecordingFiles(save),
+                             &staleSums),
+              "");
+    EXPECT_EQ(staleSums, cut.staleSums);
+    EXPECT_EQ(DatabaseWorkFiles(save), "");
+  }
 }
 
 }  // namespace
