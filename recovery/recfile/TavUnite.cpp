@@ -26,10 +26,12 @@ int64_t EntryTotal(const _struct_file_header& header) {
   return int64_t{header.video_count} + header.audio_count;
 }
 
-bool OpenSource(const std::string& path, UniteSource& source, int64_t& total) {
+// `known` tells that the header was read, so that `total` means something.
+bool OpenSource(const std::string& path, UniteSource& source, int64_t& total, bool& known) {
   if (!source.file.Open(path, CTavFile::Mode::ReadOnly)) return false;
   if (!ReadFileHeader(source.file, source.header)) return false;
   total = EntryTotal(source.header);
+  known = true;
   return true;
 }
 
@@ -106,12 +108,17 @@ bool InputsCanBeMerged(const UniteSource& a, const UniteSource& b, int64_t dataO
 
 // Steps up to the finished temporary file; false sends the caller to the
 // failure path with the entry totals known so far. `inputsSound` tells that
-// only the result file can have failed.
+// only the result file can have failed; `totalsKnown` that both headers were
+// read, so the totals can decide which file survives.
 bool MergeIntoTemporary(const std::string& mainPath, const std::string& extendedPath, CTavFile& result,
-                        int64_t& totalA, int64_t& totalB, bool& inputsSound) {
+                        int64_t& totalA, int64_t& totalB, bool& inputsSound, bool& totalsKnown) {
   UniteSource a;
   UniteSource b;
-  if (!OpenSource(mainPath, a, totalA) || !OpenSource(extendedPath, b, totalB)) return false;
+  bool knownA = false;
+  bool knownB = false;
+  const bool opened = OpenSource(mainPath, a, totalA, knownA) && OpenSource(extendedPath, b, totalB, knownB);
+  totalsKnown = knownA && knownB;
+  if (!opened) return false;
   if (!ReadTables(a) || !ReadTables(b)) return false;
   const int64_t dataOffset = a.header.data_offset;
   if (dataOffset <= 0 || dataOffset > kLargestDataOffset) return false;
@@ -161,7 +168,9 @@ int UniteTavData(const std::string& mainPath, const std::string& extendedPath) {
   int64_t totalA = 0;
   int64_t totalB = 0;
   bool inputsSound = false;
-  const bool merged = MergeIntoTemporary(mainPath, extendedPath, result, totalA, totalB, inputsSound);
+  bool totalsKnown = false;
+  const bool merged =
+      MergeIntoTemporary(mainPath, extendedPath, result, totalA, totalB, inputsSound, totalsKnown);
   const std::string resultPath = result.Path();
   result.Close();
   if (merged && TavReplaceFile(resultPath, mainPath)) {
@@ -169,9 +178,11 @@ int UniteTavData(const std::string& mainPath, const std::string& extendedPath) {
     return 0;
   }
   if (!resultPath.empty()) TavDeleteFile(resultPath);
-  // Only writing the result failed (no space left, say): both files stay as
-  // they are, so that a later run can still unite them.
-  if (inputsSound) return -1;
+  // Only writing the result failed (no space left, say), or a header could
+  // not be read at all so the totals cannot tell the larger recording: both
+  // files stay as they are. The scan then lists a remaining extended file as
+  // a recording of its own, so nothing readable is lost.
+  if (inputsSound || !totalsKnown) return -1;
   if (totalB > totalA) {
     // The extended file takes the main name in one rename, so it is never
     // lost; if the rename fails it stays where it is.

@@ -105,12 +105,14 @@ struct FailureCase {
   int extendedEntries;   // -1: no extended file
   bool extendedDataCut;  // the extended file's data ends early
   bool extendedSurvives; // its content replaces the main file
+  bool bothStay = false;  // totals unknown: neither file is given up
 };
 
 class UniteFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 // After a failed merge exactly one file remains under the main name: the
 // extended file's content when it had more entries, else the main file's.
+// When a header cannot be read the totals decide nothing and both stay.
 TEST_P(UniteFailureTest, KeepsTheFileWithMoreEntries) {
   const FailureCase& c = GetParam();
   UnitePair pair;
@@ -130,13 +132,15 @@ TEST_P(UniteFailureTest, KeepsTheFileWithMoreEntries) {
   }
   EXPECT_EQ(-1, UniteTavData(pair.main, pair.extended));
   EXPECT_EQ(c.extendedSurvives ? b : a, tavgen::ReadBytes(pair.main));
-  EXPECT_EQ(std::vector<std::string>{kMain}, pair.folder.Names());
+  const std::vector<std::string> expected =
+      c.bothStay ? std::vector<std::string>{kMain, kExtended} : std::vector<std::string>{kMain};
+  EXPECT_EQ(expected, pair.folder.Names());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UniteFailureTest,
     ::testing::Values(FailureCase{"ExtendedMissing", 20, -1, false, false},
-                      FailureCase{"MainHeaderUnreadable", -1, 50, false, false},
+                      FailureCase{"MainHeaderUnreadable", -1, 50, false, false, true},
                       FailureCase{"CopyFailsExtendedHasMore", 20, 50, true, true},
                       FailureCase{"CopyFailsMainHasMore", 50, 20, true, false},
                       FailureCase{"MergedTablesDoNotFit", 100, 100, false, false},
