@@ -1,6 +1,7 @@
 // Uniting two arbitrary recording files (a main file and its extended file,
 // split from one input). Whatever the inputs, the main file exists afterwards,
-// the extended file and every temporary file are gone, and uniting two
+// every temporary file is gone, the extended file is gone unless uniting
+// failed (a header that cannot be read keeps both files), and uniting two
 // consistent files leaves a consistent file.
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = UniteTavData(mainPath, extendedPath);
   fuzz::Expect(result == 0 || result == -1, "UniteTavData gives 0 or -1");
   fuzz::Expect(TavPathExists(mainPath), "the main file is never lost");
-  fuzz::Expect(!TavPathExists(extendedPath), "the extended file is gone");
-  fuzz::Expect(CountEntries(folder.Path()) == 1, "no temporary file is left behind");
+  const bool extendedStays = TavPathExists(extendedPath);
+  fuzz::Expect(!extendedStays || result == -1, "the extended file is gone after uniting");
+  fuzz::Expect(CountEntries(folder.Path()) == (extendedStays ? 2 : 1), "no temporary file is left behind");
   if (result == 0 && bothSound) fuzz::Expect(CheckTavFile(mainPath) == 0, "a united file passes the check");
   return 0;
 }
