@@ -240,7 +240,9 @@ TEST(TavRecoverProgramTest, CtrlCStopsTheRunThroughItsCancel) {
   storetest::ToolFolder tool;
   const std::string save = tool.Path() + "/save";
   int result = 0;
-  for (int day : {20240105, 20240106, 20240107})
+  // Enough days that the run is still going when the interrupt arrives, even
+  // in an optimised build on a quiet machine.
+  for (int day = 20240105; day <= 20240124; ++day)
     tavgen::WriteStore(save, tavgen::DemoStore(day, 3), 5, &result);
   ASSERT_EQ(result, 0);
 
@@ -251,7 +253,7 @@ TEST(TavRecoverProgramTest, CtrlCStopsTheRunThroughItsCancel) {
   const std::string rest = line + "\n" + program.ReadRest();
   EXPECT_EQ(program.Wait(), kExitNotCompleted) << rest;
   EXPECT_NE(rest.find("  not completed\n"), std::string::npos) << rest;
-  EXPECT_NE(rest.find("20240107  "), std::string::npos) << rest;  // a line for every day
+  EXPECT_NE(rest.find("20240124  "), std::string::npos) << rest;  // a line for every day
   EXPECT_FALSE(tool.LogLinesWith("{1002}Recover Cancel Return").empty());
   EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
 }
