@@ -289,12 +289,16 @@ TEST_F(RecoverDlgWidgetTest, UserRunWithHeaderLockCancelAndAutoExit) {
 
     // Again, to the end of both runs; a picture of the dialog while it works.
     QTest::mouseClick(&dialog.StartButton(), Qt::LeftButton);
-    bool pictureTaken = false;
+    // The run has started: a first picture now, replaced by a later one when a
+    // poll catches the first day done and the second under way (a fast
+    // machine may finish between two polls).
+    const char* picture = RB_TEST_OUTPUT_DIR "/recover_dialog_running.png";
+    bool pictureTaken = dialog.StartButton().text() == "Cancel" && dialog.grab().save(picture);
+    bool midRunTaken = false;
     ASSERT_TRUE(WaitFor([&] {
-      // Mid-run: the first day done, the second under way.
-      if (!pictureTaken && rows.CellText(0, 1) == "100 %" && rows.CellText(1, 2) != "Waiting" &&
+      if (!midRunTaken && rows.CellText(0, 1) == "100 %" && rows.CellText(1, 2) != "Waiting" &&
           dialog.StartButton().text() == "Cancel") {
-        pictureTaken = dialog.grab().save(RB_TEST_OUTPUT_DIR "/recover_dialog_running.png");
+        midRunTaken = dialog.grab().save(picture);
       }
       return Log().find("{1006}Recover Done") != std::string::npos;
     }));
