@@ -1,0 +1,22 @@
+#pragma once
+// Copies a whole file into place without ever leaving a half-written target:
+// the copy goes to a temporary file beside the target, is flushed, and is
+// renamed over the target. Every step asks the file fault layer first.
+#include <string>
+
+namespace platform {
+
+struct FileCopyOptions {
+  // Permission bits of the new file; -1 keeps the source's.
+  int mode = -1;
+  // Flush the target's folder after the rename, so that the rename survives
+  // a power cut.
+  bool syncFolder = true;
+};
+
+// False when any step failed; the target is then untouched and no temporary
+// file is left behind.
+bool CopyFileAtomically(const std::string& source, const std::string& target,
+                        const FileCopyOptions& options = {});
+
+}  // namespace platform
