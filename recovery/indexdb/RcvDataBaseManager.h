@@ -100,6 +100,12 @@ class CRcvDataBaseManager {
   static void TakeOverProbedValues(const std::vector<_struct_resolution_info>& resolutions,
                                    const std::vector<_struct_recid_info>& sound_list,
                                    _struct_idx_info& record);
+  // Fills a recording from its old row (oldResult 0) or, without one, from
+  // the probed values, and marks it unconfirmed where the old row cannot
+  // vouch for it.
+  void CompleteRecording(int oldResult, const _struct_idx_info& old,
+                         const std::vector<_struct_resolution_info>& resolutions,
+                         const std::vector<_struct_recid_info>& sound_list, _struct_idx_info& record);
   void Log(int line, int kind, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
   idxdb::CDbFileOps* m_pFileOps;

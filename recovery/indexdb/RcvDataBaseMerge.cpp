@@ -220,6 +220,20 @@ void CRcvDataBaseManager::TakeOverProbedValues(const std::vector<_struct_resolut
     record.resolution = probed->resolution;
 }
 
+void CRcvDataBaseManager::CompleteRecording(int oldResult, const _struct_idx_info& old,
+                                            const std::vector<_struct_resolution_info>& resolutions,
+                                            const std::vector<_struct_recid_info>& sound_list,
+                                            _struct_idx_info& record) {
+  bool unconfirmed = true;
+  if (oldResult != 0) {
+    DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", oldResult, m_nDate);
+    TakeOverProbedValues(resolutions, sound_list, record);
+  } else {
+    unconfirmed = TakeOverOldValues(old, record);
+  }
+  if (unconfirmed) record.active_flg |= IDX_FLAG_UNCONFIRMED;
+}
+
 int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_info>& resolutions,
                                          const std::vector<_struct_recid_info>& sound_list) {
   m_nProgress = 0;
@@ -259,14 +273,7 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     old.rec_id = record.rec_id;
     old.cam_id = record.cam_id;
     rc = GetIdxInfoFromOldDB(old);
-    bool unconfirmed = true;
-    if (rc != 0) {
-      DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", rc, m_nDate);
-      TakeOverProbedValues(resolutions, sound_list, record);
-    } else {
-      unconfirmed = TakeOverOldValues(old, record);
-    }
-    if (unconfirmed) record.active_flg |= IDX_FLAG_UNCONFIRMED;
+    CompleteRecording(rc, old, resolutions, sound_list, record);
     rows.push_back(std::move(record));
     m_nProgress = static_cast<int>((i + 1) * 100 / count);
   }

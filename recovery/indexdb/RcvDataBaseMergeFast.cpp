@@ -244,14 +244,7 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
       old = it->second;
       rc = 0;
     }
-    bool unconfirmed = true;
-    if (rc != 0) {
-      DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", rc, m_nDate);
-      TakeOverProbedValues(resolutions, sound_list, record);
-    } else {
-      unconfirmed = TakeOverOldValues(old, record);
-    }
-    if (unconfirmed) record.active_flg |= IDX_FLAG_UNCONFIRMED;
+    CompleteRecording(rc, old, resolutions, sound_list, record);
     rows.push_back(std::move(record));
     m_nProgress = static_cast<int>((i + 1) * 100 / count);
   }
