@@ -58,7 +58,12 @@ CRecoverDlg::CRecoverDlg(RecoverDlgServices services, QWidget* parent)
                           {Text(services, kStrColumnStatus), kStatusColumnWidth, Qt::AlignLeft}});
   m_listDays->InitHeaderCheckBox();
 
-  for (QTimer* timer : {&m_timerProgress, &m_timerAutoExit}) timer->setSingleShot(true);
+  // Precise: a coarse timer may fire up to 5 % early, and the waits of three
+  // and five seconds before an unattended exit are promised to the user.
+  for (QTimer* timer : {&m_timerProgress, &m_timerAutoExit}) {
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+  }
   connect(&m_timerProgress, &QTimer::timeout, this, [this] { m_logic->OnTimer(kTimerProgress); });
   connect(&m_timerAutoExit, &QTimer::timeout, this, [this] { m_logic->OnTimer(kTimerAutoExit); });
 
@@ -191,7 +196,7 @@ void CRecoverDlg::PostStartCommand() {
 }
 
 void CRecoverDlg::EndMessageLoop(int delayMs) {
-  QTimer::singleShot(delayMs, this, [this] {
+  QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this] {
     m_bEnding = true;
     done(0);
   });
