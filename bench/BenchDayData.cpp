@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "recovery/indexdb/IdxSchema.h"
+#include "recovery/indexdb/RowBinding.h"
 #include "recovery/indexdb/SqliteHandles.h"
 
 namespace bench {
@@ -18,12 +19,6 @@ std::string RecordingId(int camera, int firstMinute) {
   char text[64];
   std::snprintf(text, sizeof text, "20261216_%02d%02d00_%05d", firstMinute / 60, firstMinute % 60, camera);
   return text;
-}
-
-std::string InsertSql(const char* table, const char* columns, int count) {
-  std::string sql = std::string("INSERT INTO ") + table + " (" + columns + ") VALUES (";
-  for (int i = 0; i < count; ++i) sql += i == 0 ? "?" : ",?";
-  return sql + ");";
 }
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -89,44 +84,20 @@ int PlainBulkInsert(const std::string& path, const std::vector<_struct_cnt_info>
   // The tool inserts with synchronous off as well.
   if ((rc = Exec(db.get(), "PRAGMA synchronous=OFF;BEGIN;")) != SQLITE_OK) return rc;
   idxdb::SqliteStatement cnt;
-  if ((rc = cnt.Prepare(db.get(), InsertSql("cnt_tb", idxdb::kCntColumns, idxdb::kCntColumnCount))) != SQLITE_OK)
+  if ((rc = cnt.Prepare(db.get(), idxdb::InsertStatement("cnt_tb", idxdb::kCntColumns, idxdb::kCntColumnCount))) != SQLITE_OK)
     return rc;
   for (const _struct_cnt_info& r : cntRows) {
     cnt.Reset();
-    cnt.BindText(1, r.rec_id);
-    cnt.BindInt(2, r.cam_id);
-    cnt.BindInt(3, r.hour);
-    cnt.BindInt(4, r.minute);
-    cnt.BindInt(5, r.start_time);
-    cnt.BindInt(6, r.end_time);
-    cnt.BindInt64(7, r.size);
-    cnt.BindInt(8, r.img);
-    cnt.BindText(9, r.reserve01);
+    idxdb::BindCntRow(cnt, r);
     if ((rc = cnt.Step()) != SQLITE_DONE) return rc;
   }
   cnt.Finalize();
   idxdb::SqliteStatement idx;
-  if ((rc = idx.Prepare(db.get(), InsertSql("idx_tb", idxdb::kIdxColumns, idxdb::kIdxColumnCount))) != SQLITE_OK)
+  if ((rc = idx.Prepare(db.get(), idxdb::InsertStatement("idx_tb", idxdb::kIdxColumns, idxdb::kIdxColumnCount))) != SQLITE_OK)
     return rc;
   for (const _struct_idx_info& r : idxRows) {
     idx.Reset();
-    idx.BindText(1, r.rec_id);
-    idx.BindInt(2, r.active_flg);
-    idx.BindInt(3, r.cam_id);
-    idx.BindInt(4, r.format);
-    idx.BindInt(5, r.date);
-    idx.BindInt(6, r.start_time);
-    idx.BindInt(7, r.end_time);
-    idx.BindInt(8, r.rec_trigger);
-    idx.BindInt(9, r.rec_mode);
-    idx.BindText(10, r.keyword1);
-    idx.BindText(11, r.keyword2);
-    idx.BindInt64(12, r.rec_size);
-    idx.BindInt(13, r.sound);
-    idx.BindInt(14, r.resolution);
-    idx.BindInt(15, r.quality);
-    idx.BindInt(16, r.img_total);
-    idx.BindInt(17, r.interval);
+    idxdb::BindIdxRow(idx, r);
     if ((rc = idx.Step()) != SQLITE_DONE) return rc;
   }
   idx.Finalize();

@@ -8,6 +8,7 @@
 #include "recovery/common/Config.h"
 #include "recovery/indexdb/IdxSchema.h"
 #include "recovery/indexdb/RcvDataBaseInternal.h"
+#include "recovery/indexdb/RowBinding.h"
 #include "recovery/indexdb/SqlExecText.h"
 
 namespace {
@@ -148,56 +149,14 @@ int CRcvDataBaseManager::CreateTable(const char* createSql, int okCode, const ch
   return rc;
 }
 
-namespace {
-
-std::string InsertStatement(const char* table, const char* columns, int columnCount) {
-  std::string placeholders;
-  for (int i = 0; i < columnCount; ++i) placeholders += i == 0 ? "?" : ",?";
-  return std::string("INSERT INTO ") + table + " (" + columns + ") " + "VALUES" + " (" + placeholders + ");";
-}
-
-void BindCntRow(idxdb::SqliteStatement& stmt, const _struct_cnt_info& row) {
-  stmt.BindText(1, row.rec_id);
-  stmt.BindInt(2, row.cam_id);
-  stmt.BindInt(3, row.hour);
-  stmt.BindInt(4, row.minute);
-  stmt.BindInt(5, row.start_time);
-  stmt.BindInt(6, row.end_time);
-  stmt.BindInt64(7, row.size);
-  stmt.BindInt(8, row.img);
-  stmt.BindText(9, row.reserve01);
-}
-
-void BindIdxRow(idxdb::SqliteStatement& stmt, const _struct_idx_info& row) {
-  stmt.BindText(1, row.rec_id);
-  stmt.BindInt(2, row.active_flg);
-  stmt.BindInt(3, row.cam_id);
-  stmt.BindInt(4, row.format);
-  stmt.BindInt(5, row.date);
-  stmt.BindInt(6, row.start_time);
-  stmt.BindInt(7, row.end_time);
-  stmt.BindInt(8, row.rec_trigger);
-  stmt.BindInt(9, row.rec_mode);
-  stmt.BindText(10, row.keyword1);
-  stmt.BindText(11, row.keyword2);
-  stmt.BindInt64(12, row.rec_size);
-  stmt.BindInt(13, row.sound);
-  stmt.BindInt(14, row.resolution);
-  stmt.BindInt(15, row.quality);
-  stmt.BindInt(16, row.img_total);
-  stmt.BindInt(17, row.interval);
-}
-
-}  // namespace
-
 int CRcvDataBaseManager::InsertCNTArray(const std::vector<_struct_cnt_info>& rows) {
   if (!m_bCntTableCreated) {
     int rc = CreateCntTable();
     if (rc != SQLITE_OK) DB_LOG(kErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
   }
-  const std::string sql = InsertStatement(idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount);
+  const std::string sql = idxdb::InsertStatement(idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount);
   return InsertRowsInTransaction(sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) {
-    BindCntRow(stmt, rows[i]);
+    idxdb::BindCntRow(stmt, rows[i]);
   });
 }
 
@@ -207,9 +166,9 @@ int CRcvDataBaseManager::InsertIDXArray(const std::vector<_struct_idx_info>& row
     int rc = CreateIdxTable();
     if (rc != SQLITE_OK) DB_LOG(kErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
   }
-  const std::string sql = InsertStatement(idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount);
+  const std::string sql = idxdb::InsertStatement(idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount);
   return InsertRowsInTransaction(sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) {
-    BindIdxRow(stmt, rows[i]);
+    idxdb::BindIdxRow(stmt, rows[i]);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "recovery/indexdb/IdxSchema.h"
+#include "recovery/indexdb/RowBinding.h"
 #include "recovery/indexdb/SqliteHandles.h"
 
 namespace idxdb::testing {
@@ -12,36 +13,13 @@ namespace {
 
 int Exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 
-std::string Placeholders(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += i == 0 ? "?" : ",?";
-  return text;
-}
-
 int InsertIdxRows(sqlite3* db, const std::vector<_struct_idx_info>& rows) {
   SqliteStatement stmt;
-  int rc = stmt.Prepare(db, std::string("INSERT INTO idx_tb (") + kIdxColumns + ") VALUES (" +
-                                Placeholders(kIdxColumnCount) + ");");
+  int rc = stmt.Prepare(db, InsertStatement("idx_tb", kIdxColumns, kIdxColumnCount));
   if (rc != SQLITE_OK) return rc;
   for (const _struct_idx_info& r : rows) {
     stmt.Reset();
-    stmt.BindText(1, r.rec_id);
-    stmt.BindInt(2, r.active_flg);
-    stmt.BindInt(3, r.cam_id);
-    stmt.BindInt(4, r.format);
-    stmt.BindInt(5, r.date);
-    stmt.BindInt(6, r.start_time);
-    stmt.BindInt(7, r.end_time);
-    stmt.BindInt(8, r.rec_trigger);
-    stmt.BindInt(9, r.rec_mode);
-    stmt.BindText(10, r.keyword1);
-    stmt.BindText(11, r.keyword2);
-    stmt.BindInt64(12, r.rec_size);
-    stmt.BindInt(13, r.sound);
-    stmt.BindInt(14, r.resolution);
-    stmt.BindInt(15, r.quality);
-    stmt.BindInt(16, r.img_total);
-    stmt.BindInt(17, r.interval);
+    BindIdxRow(stmt, r);
     rc = stmt.Step();
     if (rc != SQLITE_DONE) return rc;
   }
@@ -50,19 +28,12 @@ int InsertIdxRows(sqlite3* db, const std::vector<_struct_idx_info>& rows) {
 
 int InsertCntRows(sqlite3* db, const std::vector<OldCntRow>& rows) {
   SqliteStatement stmt;
-  int rc = stmt.Prepare(db, std::string("INSERT INTO cnt_tb (") + kCntColumns + ") VALUES (" +
-                                Placeholders(kCntColumnCount) + ");");
+  int rc = stmt.Prepare(db, InsertStatement("cnt_tb", kCntColumns, kCntColumnCount));
   if (rc != SQLITE_OK) return rc;
   for (const OldCntRow& r : rows) {
     stmt.Reset();
-    stmt.BindText(1, r.row.rec_id);
-    stmt.BindInt(2, r.row.cam_id);
-    stmt.BindInt(3, r.row.hour);
-    stmt.BindInt(4, r.row.minute);
-    stmt.BindInt(5, r.row.start_time);
-    stmt.BindInt(6, r.row.end_time);
-    stmt.BindInt64(7, r.row.size);
-    stmt.BindInt(8, r.row.img);
+    BindCntRow(stmt, r.row);
+    // An old row may hold NULL in reserve01, which the record cannot carry.
     if (r.reserve01)
       stmt.BindText(9, *r.reserve01);
     else

@@ -1,0 +1,18 @@
+#pragma once
+// Writing index records into prepared statements: the insert statement of a
+// table and the binding of one record in the tables' column order.
+#include <string>
+
+#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/indexdb/SqliteHandles.h"
+
+namespace idxdb {
+
+// "INSERT INTO table (columns) VALUES (?,?,…);" with one placeholder a column.
+std::string InsertStatement(const char* table, const char* columns, int columnCount);
+
+// Bind the 9 cnt_tb and the 17 idx_tb columns, from parameter 1 on.
+void BindCntRow(SqliteStatement& stmt, const _struct_cnt_info& row);
+void BindIdxRow(SqliteStatement& stmt, const _struct_idx_info& row);
+
+}  // namespace idxdb
