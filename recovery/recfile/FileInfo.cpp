@@ -39,7 +39,8 @@ struct MinuteRange {
   std::string count;
 };
 
-// GetDataInfo, repairing the file once when it is damaged but usable.
+// GetDataInfo, repairing the file once when it is damaged but usable. 0, -1
+// (unreadable) or kCntInfoIoError.
 int ReadMinuteRange(const std::string& path, const std::string& lower, const std::string& upper,
                     int camera, CRecoverLog& log, MinuteRange& range) {
   int result = GetDataInfo(path, lower, upper, range.start, range.end, range.count);
@@ -52,7 +53,7 @@ int ReadMinuteRange(const std::string& path, const std::string& lower, const std
   if (repair != 0) {
     log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
                  "{1014}Call: ReconstructTav() Error [err:%d][path:%s]", repair, path.c_str());
-    return -1;
+    return repair == kTavRepairIoError ? kCntInfoIoError : -1;
   }
   log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1, "{1017}Call: ReconstructTav() [path:%s]",
                path.c_str());
@@ -60,7 +61,10 @@ int ReadMinuteRange(const std::string& path, const std::string& lower, const std
   if (result == 0) return 0;
   log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
-  return -1;
+  // The repair has just read the header and tables whole and left a file
+  // whose header region they fit, so -1 (open or read failed) can only be a
+  // failed operation here.
+  return result == -1 ? kCntInfoIoError : -1;
 }
 
 }  // namespace
@@ -69,9 +73,8 @@ int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecover
   const std::string path = MakeStorePath(root, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
   const std::string minute = std::to_string(day) + LastTwoDigits(rec.hour) + LastTwoDigits(rec.minute);
   MinuteRange range;
-  if (ReadMinuteRange(path, minute + "00000", minute + "59999", rec.cam_id, log, range) != 0) {
-    return -1;
-  }
+  const int read = ReadMinuteRange(path, minute + "00000", minute + "59999", rec.cam_id, log, range);
+  if (read != 0) return read;
 
   const int start = ClockValue(range.start);
   if (start < 0) return -2;

@@ -8,10 +8,16 @@
 #include "recovery/indexdb/IdxRecords.h"
 #include "recovery/recfile/TavFormat.h"
 
+// GetCNTInfo's result when a file operation failed while the file was read
+// or repaired: the file's state is unknown and it is unchanged, so the caller
+// keeps it for a later run instead of deleting it.
+inline constexpr int kCntInfoIoError = -5;
+
 // Fills rec.start_time, end_time, img and size from the file of `rec`
 // (rec_id, cam_id, hour, minute) below the save folder `root`, repairing a
 // damaged file once. 0; -1 unreadable even after the repair; -2, -3, -4 a
-// start, end or count text that is not digits. Logs through `log`.
+// start, end or count text that is not digits; kCntInfoIoError. Logs through
+// `log`.
 int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log);
 
 // Time range and picture count of one file within the time texts `lower`

@@ -39,16 +39,16 @@ int CheckFrames(const CTavFile& file, _struct_file_header& header,
     // An entry too short to hold its own markers cannot be sound.
     const size_t needed = markers.checkLength + (markers.jpeg ? 2 : 0);
     if (entry.size < 0 || static_cast<size_t>(entry.size) < needed) return -3;
+    // The entry lies inside the file, so a read that fails is a failed
+    // operation, not a missing marker: it must not send the repair to the
+    // rescan, which would throw sound data away.
     uint8_t head[5];
-    if (!file.ReadExactly(begin, head, markers.checkLength) ||
-        std::memcmp(head, markers.start, markers.checkLength) != 0) {
-      return -3;
-    }
+    if (!file.ReadExactly(begin, head, markers.checkLength)) return kTavRepairIoError;
+    if (std::memcmp(head, markers.start, markers.checkLength) != 0) return -3;
     if (markers.jpeg) {
       uint8_t tail[2];
-      if (!file.ReadExactly(begin + entry.size - 2, tail, 2) || std::memcmp(tail, kJpegEnd, 2) != 0) {
-        return -3;
-      }
+      if (!file.ReadExactly(begin + entry.size - 2, tail, 2)) return kTavRepairIoError;
+      if (std::memcmp(tail, kJpegEnd, 2) != 0) return -3;
     }
   }
   return 0;
@@ -65,7 +65,8 @@ class FrameRescan {
 
  private:
   // 1 when the candidate matched a row and was kept, 0 when it matched none,
-  // -1 when moving its bytes failed.
+  // -1 when the kept data outgrows the table, kTavRepairIoError when moving
+  // its bytes failed.
   int TryKeep(int64_t begin, int64_t length);
   // Makes the chunk cover `width` bytes at `position`; false at the end.
   bool Window(int64_t position, size_t width, const uint8_t*& bytes);
@@ -105,7 +106,12 @@ int FrameRescan::TryKeep(int64_t begin, int64_t length) {
   if (row == m_table.size()) return 0;
   const int64_t target = m_dataStart + m_written;
   if (m_written + length > std::numeric_limits<int32_t>::max()) return -1;
-  if (begin != target && MoveFileBlock(m_file, target, begin, length) != 0) return -1;
+  if (begin != target) {
+    // An entry too large to hold in memory cannot be moved: that is the
+    // file's content, not a failed operation.
+    if (static_cast<uint64_t>(length) > kTavMaxBufferSize) return -1;
+    if (MoveFileBlock(m_file, target, begin, length) != 0) return kTavRepairIoError;
+  }
   if (row != m_kept) m_table[m_kept] = m_table[row];
   m_table[m_kept].offset = static_cast<int32_t>(m_written);
   m_written += length;
@@ -116,7 +122,8 @@ int FrameRescan::TryKeep(int64_t begin, int64_t length) {
 
 int FrameRescan::Run(const FrameMarkers& markers) {
   const int64_t fileLength = m_file.Length();
-  if (fileLength < 0 || m_dataStart <= 0) return -1;
+  if (fileLength < 0) return kTavRepairIoError;
+  if (m_dataStart <= 0) return -1;
   const size_t width = markers.startLength;
   int64_t pending = -1;
   int64_t position = m_dataStart;
@@ -130,13 +137,13 @@ int FrameRescan::Run(const FrameMarkers& markers) {
         const int64_t begin = pending;
         pending = -1;
         const int kept = TryKeep(begin, position + 2 - begin);
-        if (kept < 0) return -1;
+        if (kept < 0) return kept;
         if (kept > 0) next = std::max(position + 2, m_dataStart + m_written);
       }
     } else if (std::memcmp(bytes, markers.start, width) == 0) {
       if (pending >= 0) {
         const int kept = TryKeep(pending, position - pending);
-        if (kept < 0) return -1;
+        if (kept < 0) return kept;
       }
       // This marker starts the next candidate, unless the kept data now
       // reaches beyond it.
@@ -149,10 +156,11 @@ int FrameRescan::Run(const FrameMarkers& markers) {
     position = next;
   }
   // A read error leaves the rest of the data unknown: do not cut it off.
-  if (m_readFailed || m_kept == 0) return -1;
+  if (m_readFailed) return kTavRepairIoError;
+  if (m_kept == 0) return -1;
   m_table.resize(m_kept);
   m_header.video_count = static_cast<int32_t>(m_kept);
-  return m_file.Truncate(m_dataStart + m_written) ? 0 : -1;
+  return m_file.Truncate(m_dataStart + m_written) ? 0 : kTavRepairIoError;
 }
 
 int RescanFrames(CTavFile& file, _struct_file_header& header, std::vector<_struct_video_index>& table,

@@ -1,12 +1,15 @@
-// ReconstructTav: the in-place repair of one recording file.
+// ReconstructTav: the repair of one recording file, made on a hidden copy
+// that replaces the file only when the whole repair succeeded.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "recovery/recfile/TavRepair.h"
 
 namespace {
 
 constexpr int64_t kLargestDataOffset = 65536;
+constexpr size_t kCopyChunk = 65536;
 
 bool IsYearPlausible(TavFileTime time) {
   const int64_t year = FileTimeToFields(time).year;
@@ -57,25 +60,30 @@ void NarrowFileRange(_struct_file_header& header, const std::vector<Entry>& tabl
   header.file_end = std::min(header.file_end, table.back().time);
 }
 
-}  // namespace
+// A read that failed although the bytes it wanted lie inside the file is a
+// failed operation; a read beyond the end means the file is too short.
+int ReadFailure(int64_t wanted, int64_t length) { return wanted <= length ? kTavRepairIoError : -1; }
 
-int ReconstructTav(const std::string& path) {
-  int64_t length = TavFileLength(path);
-  CTavFile file;
-  if (length < 0 || !file.Open(path, CTavFile::Mode::ReadWrite)) return -1;
-
+// The step-by-step repair of the open file whose length is `length`: 0, -1
+// when the file cannot be repaired, kTavRepairIoError when an operation failed.
+int RepairOpenFile(CTavFile& file, int64_t length) {
   _struct_file_header header;
-  if (!ReadFileHeader(file, header)) return -1;
+  if (!ReadFileHeader(file, header)) return ReadFailure(static_cast<int64_t>(kTavHeaderSize), length);
   // A header region the tables cannot fit in, or one larger than any codec's,
   // is no header to repair from: refuse before anything is written.
   if (header.data_offset > kLargestDataOffset ||
       !TablesFitHeaderRegion(header.data_offset, header.video_count, header.audio_count, false)) {
     return -1;
   }
+  const int64_t videoTableEnd =
+      static_cast<int64_t>(kTavHeaderSize) + int64_t{header.video_count} * static_cast<int64_t>(kTavVideoIndexSize);
+  const int64_t audioTableEnd = videoTableEnd + int64_t{header.audio_count} * static_cast<int64_t>(kTavAudioIndexSize);
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
-  if (!ReadVideoTable(file, header.video_count, video)) return -1;
-  if (!ReadAudioTable(file, header.video_count, header.audio_count, audio)) return -1;
+  if (!ReadVideoTable(file, header.video_count, video)) return ReadFailure(videoTableEnd, length);
+  if (!ReadAudioTable(file, header.video_count, header.audio_count, audio)) {
+    return ReadFailure(audioTableEnd, length);
+  }
 
   if (!AreVideoEntriesPlausible(video)) return -1;
   bool headerChanged = false;
@@ -89,16 +97,17 @@ int ReconstructTav(const std::string& path) {
   if (!video.empty()) {
     const int check = CheckFramesOfCodec(file, header, video, length);
     video.resize(static_cast<size_t>(header.video_count));
-    if (check == -1) return -1;
+    if (check == -1 || check == kTavRepairIoError) return check;
     if (check == -2) {
       headerChanged = true;
       audioLost = true;
     } else if (check == -3) {
-      if (RescanFramesOfCodec(file, header, video) != 0) return -1;
+      const int rescan = RescanFramesOfCodec(file, header, video);
+      if (rescan != 0) return rescan;
       headerChanged = true;
       audioLost = true;
       length = file.Length();
-      if (length < 0) return -1;
+      if (length < 0) return kTavRepairIoError;
     }
     videoSize = VideoDataSize(video);
   }
@@ -120,12 +129,12 @@ int ReconstructTav(const std::string& path) {
       // when the file is extended below, so only existing bytes are written
       // here; a file longer than described is cut below.
       const int64_t overwrite = std::min(expected, std::max(length, audioStart)) - audioStart;
-      if (!file.WriteZeros(audioStart, overwrite)) return -1;
+      if (!file.WriteZeros(audioStart, overwrite)) return kTavRepairIoError;
     }
-    if (length != expected && !file.Truncate(expected)) return -1;
+    if (length != expected && !file.Truncate(expected)) return kTavRepairIoError;
   } else {
     const int64_t expected = header.data_offset + videoSize;
-    if (length > expected && !file.Truncate(expected)) return -1;
+    if (length > expected && !file.Truncate(expected)) return kTavRepairIoError;
   }
 
   if (headerChanged) {
@@ -140,8 +149,85 @@ int ReconstructTav(const std::string& path) {
     const bool sizesFit = TablesFitHeaderRegion(header.data_offset, static_cast<int64_t>(video.size()),
                                                 static_cast<int64_t>(audio.size()), true);
     const _struct_data_sizes* record = !audio.empty() && sizesFit ? &sizes : nullptr;
-    if (WriteHeaderRegion(file, header, video, audio, record) != 0) return -1;
+    // The tables were checked to fit, so only the write itself can fail.
+    if (WriteHeaderRegion(file, header, video, audio, record) != 0) return kTavRepairIoError;
   }
-  WriteHeaderSum(file);
+  // The sum cannot be computed for a file shorter than its header region
+  // (that failure is left alone); in a longer file a failure means a failed
+  // read or write, and a stale sum is no finished repair.
+  if (WriteHeaderSum(file) != 0) {
+    const int64_t now = file.Length();
+    if (now < 0 || now >= int64_t{header.data_offset} - static_cast<int64_t>(kTavHeaderSumSize)) {
+      return kTavRepairIoError;
+    }
+  }
   return 0;
+}
+
+// Copies every byte of `from` into `to`; false when a read or write failed.
+bool CopyWholeFile(const CTavFile& from, CTavFile& to) {
+  std::vector<uint8_t> chunk(kCopyChunk);
+  for (int64_t offset = 0;;) {
+    const int64_t got = from.ReadAt(offset, chunk.data(), chunk.size());
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!to.WriteAt(offset, chunk.data(), static_cast<size_t>(got))) return false;
+    offset += got;
+  }
+}
+
+// The hidden working copy beside the file. It is removed on every path
+// unless it has replaced the file.
+class RepairCopy {
+ public:
+  RepairCopy() = default;
+  RepairCopy(const RepairCopy&) = delete;
+  RepairCopy& operator=(const RepairCopy&) = delete;
+  ~RepairCopy() {
+    const std::string path = m_file.Path();
+    m_file.Close();
+    if (!path.empty()) TavDeleteFile(path);
+  }
+
+  // Creates the copy of the open `original` at `path` with its permission bits.
+  bool Create(const CTavFile& original, const std::string& path) {
+    return m_file.CreateUniqueBeside(path) && m_file.CopyPermissionsFrom(path) &&
+           CopyWholeFile(original, m_file);
+  }
+  CTavFile& File() { return m_file; }
+
+  // Flushes the copy and renames it over `path`.
+  bool Replace(const std::string& path) {
+    if (!m_file.Flush()) return false;
+    const std::string copyPath = m_file.Path();
+    m_file.Close();
+    if (!TavReplaceFile(copyPath, path)) {
+      TavDeleteFile(copyPath);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  CTavFile m_file;
+};
+
+}  // namespace
+
+int ReconstructTav(const std::string& path) {
+  RepairCopy copy;
+  {
+    // Opened for writing although only the copy is written: a file the tool
+    // may not change is not replaced either.
+    CTavFile original;
+    // A file that is gone leaves nothing to keep; one that is there but
+    // cannot be opened is kept.
+    if (!original.Open(path, CTavFile::Mode::ReadWrite)) return TavPathExists(path) ? kTavRepairIoError : -1;
+    if (!copy.Create(original, path)) return kTavRepairIoError;
+  }
+  const int64_t length = copy.File().Length();
+  if (length < 0) return kTavRepairIoError;
+  const int result = RepairOpenFile(copy.File(), length);
+  if (result != 0) return result;
+  return copy.Replace(path) ? 0 : kTavRepairIoError;
 }

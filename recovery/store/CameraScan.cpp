@@ -8,6 +8,7 @@
 #include "recovery/store/RecordingName.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
+#include "recovery/store/UnreadableFile.h"
 
 namespace {
 
@@ -48,12 +49,11 @@ void LogUnparsedName(const ScanContext& scan, const std::string& name) {
 }
 
 // Checks one file with GetCNTInfo and deletes it when it stays unreadable.
-void CheckOrDelete(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path) {
-  int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
-  if (result == 0) return;
-  DeleteStoreFile(path);
-  scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
-                    "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+// False when a file operation failed: the file is then kept as it is.
+bool CheckOrDelete(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path) {
+  const int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
+  if (result == 0) return true;
+  return !DisposeOfUnreadableFile(result, path, scan.cam, scan.log);
 }
 
 // Checks an extended file and its base file, makes sure the base exists, and
@@ -74,12 +74,15 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   rec.hour = hour;
   rec.cam_id = scan.cam;
 
-  CheckOrDelete(scan, rec, extendedPath);
+  // A file that could not be read for a failed file operation is left as it
+  // is, and so is its partner: uniting them now could decide on a file whose
+  // state is unknown. The scan lists both; a later run unites them.
+  if (!CheckOrDelete(scan, rec, extendedPath)) return;
   if (!PathExists(extendedPath)) return;
   if (!PathExists(basePath)) CopyStoreFile(extendedPath, basePath);
 
   rec.rec_id = baseId;
-  CheckOrDelete(scan, rec, basePath);
+  if (!CheckOrDelete(scan, rec, basePath)) return;
   if (!PathExists(basePath)) CopyStoreFile(extendedPath, basePath);
 
   int result = UniteTavData(basePath, extendedPath);

@@ -10,6 +10,7 @@
 #include "recovery/store/RepairState.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
+#include "recovery/store/UnreadableFile.h"
 
 namespace {
 
@@ -323,9 +324,9 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
         MakeStorePath(m_strRecoverFolder, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
     int result = GetCNTInfo(m_strRecoverFolder, day, rec, m_log);
     if (result != 0) {
-      DeleteStoreFile(path);
-      m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
-                     "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+      // Deleted when unreadable; kept, and left out of the day's rows, when
+      // a file operation failed, so a later run reads it again.
+      DisposeOfUnreadableFile(result, path, cam, m_log);
     } else {
       NoteRecordingProperties(rec, path, lists.arRecID, lists.arResolution);
       lists.arCNTDone.push_back(rec);

@@ -1,16 +1,18 @@
 // Repairing a damaged recording while file operations fail. The repair works
-// in place without a copy, so a failure after its first write leaves a partly
-// repaired file; the run then treats the file as unreadable, as it would any
-// file the repair gives up on. What must hold: a repair that reports success
-// left the fully repaired file, a repair that fails before its first write
-// left the original, and repeating the repair without faults reaches the
-// repaired file or fails again without crashing.
+// on a hidden copy that replaces the file in one rename, so after every
+// failure the file must be the original byte for byte or the whole repair,
+// the result must say which, and a failed operation must be reported as such
+// (the minute scan keeps such a file instead of deleting it). The only thing
+// a failure may leave beside the file is the copy itself, when even deleting
+// it failed.
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <regex>
 
+#include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/TavRepair.h"
 #include "tests/platform/FaultLoop.h"
-#include "tests/recovery/recfile/FaultTestSupport.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 namespace {
@@ -40,58 +42,112 @@ const RepairCase kRepairCases[] = {
     {"TrailingBytes", Codec::Jpeg, 6, 3, Damage::TrailingBytes, 500},
 };
 
+std::vector<uint8_t> DamagedBytes(const RepairCase& repairCase) {
+  std::vector<uint8_t> bytes = tavgen::SerializeRecording(
+      tavgen::MakeRecording(SmallSpec(repairCase.codec, repairCase.videoCount, repairCase.audioCount)));
+  EXPECT_TRUE(tavgen::ApplyDamage(bytes, repairCase.damage, repairCase.param));
+  return bytes;
+}
+
+// Names in `folder` other than `name`: allowed only as the repair's own
+// hidden copy, and only when every operation from the fault on failed (so
+// deleting the copy failed too).
+void ExpectNoStrayFiles(const std::filesystem::path& folder, const std::string& name, const FaultShot& shot) {
+  const std::regex copyName("\\." + std::regex_replace(name, std::regex("\\."), "\\.") + "\\.[A-Za-z0-9]{6}");
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string found = entry.path().filename().string();
+    if (found == name) continue;
+    EXPECT_TRUE(shot.sticky && std::regex_match(found, copyName)) << "left beside the file: " << found;
+  }
+}
+
+void PrintStates(const std::map<std::string, int>& states) {
+  std::cout << "[faults]   left:";
+  for (const auto& [state, count] : states) std::cout << ' ' << state << '=' << count;
+  std::cout << '\n';
+}
+
 class RepairFaultTest : public ::testing::TestWithParam<std::tuple<RepairCase, bool>> {};
 
-TEST_P(RepairFaultTest, SuccessMeansRepairedAndRepeatingFinishesTheRepair) {
+TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
   const auto& [repairCase, sticky] = GetParam();
   ScratchFolder folder;
-  const std::string path = folder.File("15_20240105101500.tav");
-  std::vector<uint8_t> damaged = tavgen::SerializeRecording(
-      tavgen::MakeRecording(SmallSpec(repairCase.codec, repairCase.videoCount, repairCase.audioCount)));
-  ASSERT_TRUE(tavgen::ApplyDamage(damaged, repairCase.damage, repairCase.param));
+  const std::string name = "15_20240105101500.tav";
+  const std::string path = folder.File(name);
+  const std::vector<uint8_t> damaged = DamagedBytes(repairCase);
   ASSERT_EQ(0, tavgen::WriteBytes(path, damaged));
   ASSERT_EQ(0, ReconstructTav(path));
   const std::vector<uint8_t> repaired = tavgen::ReadBytes(path);
   ASSERT_EQ(0, CheckTavFile(path));
+  ASSERT_NE(damaged, repaired);
 
   std::map<std::string, int> states;
   int result = 0;
   const auto summary = FailEachOperation(
-      [&] { ASSERT_EQ(0, tavgen::WriteBytes(path, damaged)); }, [&] { result = ReconstructTav(path); },
+      [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+          std::filesystem::remove(entry.path());
+        }
+        ASSERT_EQ(0, tavgen::WriteBytes(path, damaged));
+      },
+      [&] { result = ReconstructTav(path); },
       [&](const FaultShot& shot) {
         const std::vector<uint8_t> now = tavgen::ReadBytes(path);
-        ASSERT_FALSE(now.empty()) << "the repair must never remove or empty the file";
-        EXPECT_EQ(folder.Names().size(), 1u);
-        if (!shot.injected()) return;
-        std::string state = now == damaged ? "original" : now == repaired ? "repaired" : "partial";
-        if (result == 0 && now != repaired) {
-          // Reported success: a readable file. A frame that could not be read
-          // counts as damaged and sends the repair to the rescan, which keeps
-          // what it finds; the header sum's own write may fail (its result is
-          // not looked at). Any other difference is an unfinished repair.
-          EXPECT_EQ(0, CheckTavFile(path));
-          if (tavtest::SameButHeaderSum(now, repaired)) {
-            state = "stale-sum";
-          } else {
-            EXPECT_EQ(shot.kind, platform::FileOp::Read) << "success reported for an unfinished repair";
-            state = "rescanned";
-          }
+        if (result == 0) {
+          EXPECT_EQ(now, repaired) << "success reported for a file that is not the whole repair";
+        } else {
+          EXPECT_EQ(result, kTavRepairIoError) << "a failed operation reported as damage";
+          EXPECT_EQ(now, damaged) << "a failed repair changed the file";
         }
-        ++states[(result == 0 ? "ok/" : "failed/") + state];
-        if (state != "partial") return;
-        // Repeating the repair on what a failure left never crashes and, when
-        // it succeeds, leaves a readable file.
-        const int again = ReconstructTav(path);
-        if (again == 0) {
-          EXPECT_EQ(0, CheckTavFile(path));
-        }
-        ++states[tavgen::ReadBytes(path) == repaired ? "retry/repaired" : again == 0 ? "retry/other" : "retry/failed"];
+        ExpectNoStrayFiles(std::filesystem::path(path).parent_path(), name, shot);
+        if (shot.injected()) ++states[result == 0 ? "repaired" : "original"];
       },
       FaultLoopOptions{sticky});
   faulttest::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
-  std::cout << "[faults]   left:";
-  for (const auto& [state, count] : states) std::cout << ' ' << state << '=' << count;
-  std::cout << '\n';
+  PrintStates(states);
+}
+
+// The minute row of a damaged file, read through one repair: a failed
+// operation never makes GetCNTInfo call the file unreadable (the scan would
+// delete it), and the file is the original or the whole repair.
+TEST_P(RepairFaultTest, MinuteRowNeverCallsTheFileUnreadableForAFailedOperation) {
+  const auto& [repairCase, sticky] = GetParam();
+  ScratchFolder folder;
+  CRecoverLog log;
+  log.m_strModulePath = folder.File("Rebuild4");
+  log.m_nLogLevel = 1;
+  const std::string root = folder.File("save");
+  const std::string path = tavgen::StoreFilePath(root, 20240105, 3, 10, 15, "rec");
+  const std::vector<uint8_t> damaged = DamagedBytes(repairCase);
+  ASSERT_EQ(0, tavgen::WriteBytes(path, damaged));
+  ASSERT_EQ(0, ReconstructTav(path));
+  const std::vector<uint8_t> repaired = tavgen::ReadBytes(path);
+
+  std::map<std::string, int> states;
+  int result = 0;
+  const auto summary = FailEachOperation(
+      [&] { ASSERT_EQ(0, tavgen::WriteBytes(path, damaged)); },
+      [&] {
+        _struct_cnt_info rec;
+        rec.rec_id = "rec";
+        rec.cam_id = 3;
+        rec.hour = 10;
+        rec.minute = 15;
+        result = GetCNTInfo(root, 20240105, rec, log);
+      },
+      [&](const FaultShot& shot) {
+        const std::vector<uint8_t> now = tavgen::ReadBytes(path);
+        // A damage the reader does not see (an overwritten frame) is read
+        // without a repair.
+        EXPECT_TRUE(result == 0 || result == kCntInfoIoError) << "result " << result;
+        EXPECT_TRUE(now == damaged || now == repaired) << "the file is neither the original nor the repair";
+        if (shot.injected()) {
+          ++states[std::string(result == 0 ? "read/" : "kept/") + (now == repaired ? "repaired" : "original")];
+        }
+      },
+      FaultLoopOptions{sticky});
+  faulttest::PrintSummary(std::string("GetCNTInfo ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
+  PrintStates(states);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, RepairFaultTest,

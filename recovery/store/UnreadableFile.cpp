@@ -1,0 +1,25 @@
+#include "recovery/store/UnreadableFile.h"
+
+#include "recovery/common/RecoverLog.h"
+#include "recovery/recfile/FileInfo.h"
+#include "recovery/store/StoreFiles.h"
+
+namespace {
+
+constexpr const char* kModule = "RecoverProcess";
+constexpr int kLevel = 1;
+constexpr int kError = 3;
+
+}  // namespace
+
+bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log) {
+  if (result == kCntInfoIoError) {
+    log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+                 "{3007}Call: GetCNTInfo() I/O Error, file kept [err:%d][path:%s]", result, path.c_str());
+    return true;
+  }
+  DeleteStoreFile(path);
+  log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+               "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+  return false;
+}
