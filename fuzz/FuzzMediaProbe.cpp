@@ -1,10 +1,12 @@
-// Picture-size probing of an arbitrary recording file, and the JPEG decoder
-// on the raw input bytes with the option sets the probe and callers use.
+// Picture-size probing of an arbitrary recording file, the JPEG size probe
+// against the full decode, and the JPEG decoder on the raw input bytes with
+// the option sets the probe and callers use.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "recovery/recfile/FileInfoFast.h"
 #include "recovery/recfile/JpegDecode.h"
 #include "recovery/recfile/MediaProbe.h"
 
@@ -32,6 +34,24 @@ void DecodeWithOptions(const uint8_t* data, size_t size, int scaleDenom, int ful
   fuzz::Expect(decode.picture == nullptr, "released picture pointer cleared");
 }
 
+// Where the size probe decides, the full decode must give the same size or
+// fail alike.
+void ProbeAgreesWithDecode(const uint8_t* data, size_t size) {
+  int32_t width = 0;
+  int32_t height = 0;
+  const int probe = ProbeJpegSize(data, static_cast<int32_t>(size), width, height);
+  if (probe == kJpegSizeUndecided) return;
+  _struct_jpeg_decode decode{};
+  decode.data = data;
+  decode.data_length = static_cast<int32_t>(size);
+  const int decoded = DecodeJpegToYuv(decode);
+  if (decoded == 0) ReleaseJpegPicture(decode);
+  fuzz::Expect((probe == 0) == (decoded == 0), "the probe and the decode agree on success");
+  if (probe == 0 && decoded == 0) {
+    fuzz::Expect(width == decode.width && height == decode.height, "the probe gives the decoded size");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!path.empty()) {
     const int code = GetResolutionFromFile(path);
     fuzz::Expect(code >= 0 && code <= 69, "resolution code 0 to 69");
+    CTavHeaderRegion region;
+    region.Read(path);
+    fuzz::Expect(ResolutionOfRegion(region) == code, "the region read once gives the same code");
   }
+  ProbeAgreesWithDecode(data, size);
   DecodeWithOptions(data, size, 0, 0, 0);
   DecodeWithOptions(data, size, 8, 0, 1);
   DecodeWithOptions(data, size, 2, 1, 0);

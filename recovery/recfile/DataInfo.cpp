@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/FileInfoFast.h"
 
 namespace {
 
@@ -138,12 +139,10 @@ void SlotEnd(const std::vector<_struct_video_index>& video, TavFileTime fileEnd,
 }
 
 // Count: every picture moment between start and end; the last entry of a
-// file ending at second 59 lasts until the next minute's first whole-minute
-// entry.
-std::string CountPictures(const std::string& path, const std::vector<_struct_video_index>& video,
+// file ending at second 59 lasts until `next`, the next minute's first
+// whole-minute entry.
+std::string CountPictures(const std::string& next, const std::vector<_struct_video_index>& video,
                           const RangeState& range) {
-  const std::string nextFile = GetNextMinuteFile(path);
-  const std::string next = nextFile.empty() ? std::string() : GetFirstWholeMinuteTime(nextFile);
   const TavFileTime s = ParseTimeText(range.start);
   const TavFileTime e = ParseTimeText(range.end);
   const auto n = static_cast<int32_t>(video.size());
@@ -158,6 +157,60 @@ std::string CountPictures(const std::string& path, const std::vector<_struct_vid
     }
   }
   return std::to_string(total);
+}
+
+// GetDataInfo after its check, on an open file (nullptr: it could not be
+// opened) or on its header region in memory. `nextTime` gives the next
+// minute's first whole-minute time; it is asked only where the count needs it.
+template <typename Source, typename NextTime>
+int ReadDataInfo(const Source* file, const std::string& lower, const std::string& upper,
+                 const NextTime& nextTime, std::string& start, std::string& end,
+                 std::string& count) {
+  RangeState range;
+  range.start = lower;
+  range.end = upper;
+  count.clear();
+  start = range.start;
+  end = range.end;
+
+  _struct_file_header header;
+  if (file == nullptr || !ReadFileHeader(*file, header)) return -1;
+  range.lo = ParseTimeText(lower);
+  if (range.lo < header.file_start) {
+    range.lo = header.file_start;
+    range.start = FormatTimeText(header.file_start);
+  }
+  range.hi = ParseTimeText(upper);
+  if (range.hi > header.file_end) {
+    range.hi = header.file_end;
+    range.end = FormatTimeText(header.file_end);
+  }
+  start = range.start;
+  end = range.end;
+
+  std::vector<_struct_video_index> video;
+  std::vector<_struct_audio_index> audio;
+  if (!ReadVideoTable(*file, header.video_count, video)) return -1;
+  if (header.audio_count > 0 && !ReadAudioTable(*file, header.video_count, header.audio_count, audio)) {
+    return -1;
+  }
+
+  if (header.codec == 0) {
+    JpegRange(video, audio, range);
+  } else if (video.size() == 1) {
+    SingleEntryRange(video[0], audio, range);
+  } else if (video.size() >= 2) {
+    SlotStart(video, header.file_start, range);
+    SlotEnd(video, header.file_end, range);
+    ExtendByAudio(audio, true, range);
+    range.count = CountPictures(nextTime(), video, range);
+  } else {
+    SoundOnlyRange(audio, range);
+  }
+  start = range.start;
+  end = range.end;
+  count = range.count;
+  return 0;
 }
 
 }  // namespace
@@ -190,51 +243,22 @@ int GetDataInfo(const std::string& path, const std::string& lower, const std::st
                 std::string& start, std::string& end, std::string& count) {
   const int check = CheckTavFile(path);
   if (check < 0) return check;
-
-  RangeState range;
-  range.start = lower;
-  range.end = upper;
-  count.clear();
-  start = range.start;
-  end = range.end;
-
   CTavFile file;
-  _struct_file_header header;
-  if (!file.Open(path, CTavFile::Mode::ReadOnly) || !ReadFileHeader(file, header)) return -1;
-  range.lo = ParseTimeText(lower);
-  if (range.lo < header.file_start) {
-    range.lo = header.file_start;
-    range.start = FormatTimeText(header.file_start);
-  }
-  range.hi = ParseTimeText(upper);
-  if (range.hi > header.file_end) {
-    range.hi = header.file_end;
-    range.end = FormatTimeText(header.file_end);
-  }
-  start = range.start;
-  end = range.end;
+  const bool opened = file.Open(path, CTavFile::Mode::ReadOnly);
+  const auto nextTime = [&path] {
+    const std::string nextFile = GetNextMinuteFile(path);
+    return nextFile.empty() ? std::string() : GetFirstWholeMinuteTime(nextFile);
+  };
+  return ReadDataInfo(opened ? &file : nullptr, lower, upper, nextTime, start, end, count);
+}
 
-  std::vector<_struct_video_index> video;
-  std::vector<_struct_audio_index> audio;
-  if (!ReadVideoTable(file, header.video_count, video)) return -1;
-  if (header.audio_count > 0 && !ReadAudioTable(file, header.video_count, header.audio_count, audio)) {
-    return -1;
+int GetDataInfoFromRegion(const CTavHeaderRegion& region, const std::string& lower,
+                          const std::string& upper, const std::function<std::string()>& nextTime,
+                          std::string& start, std::string& end, std::string& count) {
+  if (region.GetState() == CTavHeaderRegion::State::Failed) {
+    return GetDataInfo(region.Path(), lower, upper, start, end, count);
   }
-
-  if (header.codec == 0) {
-    JpegRange(video, audio, range);
-  } else if (video.size() == 1) {
-    SingleEntryRange(video[0], audio, range);
-  } else if (video.size() >= 2) {
-    SlotStart(video, header.file_start, range);
-    SlotEnd(video, header.file_end, range);
-    ExtendByAudio(audio, true, range);
-    range.count = CountPictures(path, video, range);
-  } else {
-    SoundOnlyRange(audio, range);
-  }
-  start = range.start;
-  end = range.end;
-  count = range.count;
-  return 0;
+  const int check = CheckTavRegion(region);
+  if (check < 0) return check;
+  return ReadDataInfo(&region, lower, upper, nextTime, start, end, count);
 }

@@ -69,8 +69,9 @@ struct DecodeState {
   uint8_t* volatile picture = nullptr;  // read again after a jump back
 };
 
-// Runs the library from header to finish; errors leave by longjmp.
-int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
+// Header, options and the start of decompression, shared by the decode and
+// the size probe so both fail alike up to here; errors leave by longjmp.
+int StartDecode(DecodeState& state, const _struct_jpeg_decode& decode) {
   jpeg_decompress_struct& cinfo = state.cinfo;
   InstallJpegMemorySource(&cinfo, decode.data, static_cast<size_t>(decode.data_length));
   jpeg_read_header(&cinfo, TRUE);
@@ -83,6 +84,13 @@ int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
     return -1;
   }
   jpeg_start_decompress(&cinfo);
+  return 0;
+}
+
+// Runs the library from header to finish; errors leave by longjmp.
+int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
+  jpeg_decompress_struct& cinfo = state.cinfo;
+  if (StartDecode(state, decode) != 0) return -1;
 
   const int components = cinfo.output_components;
   const int32_t width = static_cast<int32_t>(cinfo.output_width);
@@ -122,7 +130,66 @@ int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
   return 0;
 }
 
+// True when no marker but RST0-7 comes before the first end-of-image marker
+// in `rest` followed by the source's false end (FF D9). The entropy decoder
+// only warns at any marker, and the end of the decode reads the markers that
+// follow the scan: restart and end-of-image markers are skipped or end it;
+// any other (a second SOI, SOF or SOS, a damaged table, an unknown marker)
+// may raise an error there.
+bool OnlyRestartsBeforeEnd(const uint8_t* rest, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (rest[i] != 0xFF) continue;
+    size_t j = i + 1;
+    while (j < length && rest[j] == 0xFF) ++j;  // fill bytes
+    if (j == length) return true;               // the false end follows
+    const uint8_t code = rest[j];
+    if (code == 0xD9) return true;
+    if (code != 0x00 && (code < 0xD0 || code > 0xD7)) return false;
+    i = j;
+  }
+  return true;
+}
+
+// The probe after StartDecode: the size the decode would give, where the
+// rest of the decode provably cannot fail.
+int RunProbe(DecodeState& state, const _struct_jpeg_decode& decode, int32_t& width,
+             int32_t& height) {
+  jpeg_decompress_struct& cinfo = state.cinfo;
+  if (StartDecode(state, decode) != 0) return kJpegSizeFails;
+  // One sequential Huffman-coded scan: everything after the start is the
+  // entropy decoder and the markers after the scan.
+  if (cinfo.progressive_mode || cinfo.arith_code || cinfo.comps_in_scan != cinfo.num_components ||
+      jpeg_has_multiple_scans(&cinfo)) {
+    return kJpegSizeUndecided;
+  }
+  const uint8_t* rest = nullptr;
+  size_t length = 0;
+  JpegMemorySourceRest(&cinfo, rest, length);
+  if (!OnlyRestartsBeforeEnd(rest, length)) return kJpegSizeUndecided;
+  width = static_cast<int32_t>(cinfo.output_width);
+  height = static_cast<int32_t>(cinfo.output_height) & ~1;
+  return 0;
+}
+
 }  // namespace
+
+int ProbeJpegSize(const uint8_t* data, int32_t length, int32_t& width, int32_t& height) {
+  if (data == nullptr || length <= 0) return kJpegSizeFails;
+  _struct_jpeg_decode decode{};
+  decode.data = data;
+  decode.data_length = length;
+  DecodeState state{};
+  state.cinfo.err = jpeg_std_error(&state.error.pub);
+  state.error.pub.error_exit = ExitToDecode;
+  if (setjmp(state.error.jumpBack) != 0) {
+    jpeg_destroy_decompress(&state.cinfo);
+    return kJpegSizeFails;
+  }
+  jpeg_CreateDecompress(&state.cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+  const int result = RunProbe(state, decode, width, height);
+  jpeg_destroy_decompress(&state.cinfo);
+  return result;
+}
 
 int DecodeJpegToYuv(_struct_jpeg_decode& decode) {
   if (decode.data == nullptr || decode.data_length <= 0) return -1;

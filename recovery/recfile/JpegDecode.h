@@ -26,5 +26,13 @@ inline constexpr int32_t kMaxJpegDecodeSide = 8192;
 
 // 0 on success (outputs filled), -1 on any error (nothing to release).
 int DecodeJpegToYuv(_struct_jpeg_decode& decode);
+// The picture size DecodeJpegToYuv (all options zero) would give, from the
+// start of the decode alone where the rest provably cannot fail: 0 with
+// `width` and `height` (made even) filled; kJpegSizeFails where the decode
+// fails for certain; kJpegSizeUndecided where only the full decode can tell.
+// The one failure it cannot foresee is a picture the memory cannot hold.
+inline constexpr int kJpegSizeFails = -1;
+inline constexpr int kJpegSizeUndecided = -2;
+int ProbeJpegSize(const uint8_t* data, int32_t length, int32_t& width, int32_t& height);
 // Frees the picture of a successful decode and clears the pointer.
 void ReleaseJpegPicture(_struct_jpeg_decode& decode);

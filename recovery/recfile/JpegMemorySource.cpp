@@ -15,6 +15,7 @@ struct MemorySource {
   size_t position;
   JOCTET* buffer;
   bool startOfData;  // nothing handed over since the start
+  bool falseEnd;     // the buffer holds the false end-of-image marker
 };
 
 MemorySource* SourceOf(j_decompress_ptr cinfo) {
@@ -25,6 +26,7 @@ void InitSource(j_decompress_ptr cinfo) {
   MemorySource* source = SourceOf(cinfo);
   source->position = 0;
   source->startOfData = true;
+  source->falseEnd = false;
 }
 
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
@@ -39,9 +41,11 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
     source->buffer[0] = static_cast<JOCTET>(0xFF);
     source->buffer[1] = static_cast<JOCTET>(JPEG_EOI);
     count = 2;
+    source->falseEnd = true;
   } else {
     std::memcpy(source->buffer, source->data + source->position, count);
     source->position += count;
+    source->falseEnd = false;
   }
   source->pub.next_input_byte = source->buffer;
   source->pub.bytes_in_buffer = count;
@@ -85,4 +89,18 @@ void InstallJpegMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t
   source->length = length;
   source->position = 0;
   source->startOfData = true;
+  source->falseEnd = false;
+}
+
+void JpegMemorySourceRest(j_decompress_ptr cinfo, const uint8_t*& rest, size_t& length) {
+  const MemorySource* source = SourceOf(cinfo);
+  // The transfer buffer holds a copy of the bytes just before `position`.
+  if (source->falseEnd || source->pub.bytes_in_buffer > source->position) {
+    rest = nullptr;
+    length = 0;
+    return;
+  }
+  const size_t at = source->position - source->pub.bytes_in_buffer;
+  rest = source->data + at;
+  length = source->length - at;
 }

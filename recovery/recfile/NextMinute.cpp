@@ -6,6 +6,7 @@
 #include "platform/PathSeparator.h"
 #include "recovery/common/RecoverLog.h"
 #include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/FileInfoFast.h"
 
 namespace {
 
@@ -24,34 +25,12 @@ std::string TwoDigits(int value) {
   return text;
 }
 
-}  // namespace
-
-std::string GetNextMinuteFile(const std::string& path) {
-  const size_t nameStart = path.rfind(platform::kPathSeparator);
-  if (nameStart == std::string::npos || nameStart == 0) return {};
-  const size_t hourStart = path.rfind(platform::kPathSeparator, nameStart - 1);
-  if (hourStart == std::string::npos) return {};
-  const std::string name = path.substr(nameStart + 1);
-  const std::string cameraFolder = path.substr(0, hourStart);
-  int hour = TwoDigitValue(path.substr(hourStart + 1, nameStart - hourStart - 1));
-  int minute = name.size() > 3 ? TwoDigitValue(name.substr(0, 2)) : -1;
-  if (hour < 0 || minute < 0) return {};
-  // The recorder starts a new day tree at midnight; no file follows 23:59.
-  if (hour == kLastHour && minute == kLastMinute) return {};
-
-  if (++minute == 60) {
-    minute = 0;
-    ++hour;
-  }
-  const std::string candidate = platform::JoinPath(
-      platform::JoinPath(cameraFolder, TwoDigits(hour)), TwoDigits(minute) + "_" + name.substr(3));
-  return TavFileLength(candidate) >= 1 ? candidate : std::string();
-}
-
-std::string GetFirstWholeMinuteTime(const std::string& path) {
-  CTavFile file;
+// The first entry at second 0, read one entry at a time from an open file
+// or from its header region in memory.
+template <typename Source>
+std::string FirstWholeMinuteTimeFrom(const Source& file) {
   _struct_file_header header;
-  if (!file.Open(path, CTavFile::Mode::ReadOnly) || !ReadFileHeader(file, header)) return {};
+  if (!ReadFileHeader(file, header)) return {};
   // Entries are read one at a time: the one wanted is usually near the top.
   // The table cannot reach beyond the header region of the file's codec.
   const int32_t region = RequiredDataOffset(header.codec);
@@ -69,4 +48,46 @@ std::string GetFirstWholeMinuteTime(const std::string& path) {
     if (FileTimeToFields(entry.time).second == 0) return FormatTimeText(entry.time);
   }
   return {};
+}
+
+}  // namespace
+
+std::string GetNextMinuteFile(const std::string& path) {
+  const std::string candidate = NextMinuteCandidate(path);
+  return !candidate.empty() && TavFileLength(candidate) >= 1 ? candidate : std::string();
+}
+
+std::string NextMinuteCandidate(const std::string& path) {
+  const size_t nameStart = path.rfind(platform::kPathSeparator);
+  if (nameStart == std::string::npos || nameStart == 0) return {};
+  const size_t hourStart = path.rfind(platform::kPathSeparator, nameStart - 1);
+  if (hourStart == std::string::npos) return {};
+  const std::string name = path.substr(nameStart + 1);
+  const std::string cameraFolder = path.substr(0, hourStart);
+  int hour = TwoDigitValue(path.substr(hourStart + 1, nameStart - hourStart - 1));
+  int minute = name.size() > 3 ? TwoDigitValue(name.substr(0, 2)) : -1;
+  if (hour < 0 || minute < 0) return {};
+  // The recorder starts a new day tree at midnight; no file follows 23:59.
+  if (hour == kLastHour && minute == kLastMinute) return {};
+
+  if (++minute == 60) {
+    minute = 0;
+    ++hour;
+  }
+  return platform::JoinPath(platform::JoinPath(cameraFolder, TwoDigits(hour)),
+                           TwoDigits(minute) + "_" + name.substr(3));
+}
+
+std::string GetFirstWholeMinuteTime(const std::string& path) {
+  CTavFile file;
+  if (!file.Open(path, CTavFile::Mode::ReadOnly)) return {};
+  return FirstWholeMinuteTimeFrom(file);
+}
+
+std::string FirstWholeMinuteTimeOfRegion(const CTavHeaderRegion& region) {
+  switch (region.GetState()) {
+    case CTavHeaderRegion::State::Read: return FirstWholeMinuteTimeFrom(region);
+    case CTavHeaderRegion::State::Failed: return GetFirstWholeMinuteTime(region.Path());
+    default: return {};
+  }
 }

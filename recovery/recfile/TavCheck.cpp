@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavHeaderRegion.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ bool HasNegativeField(const std::vector<Entry>& table) {
   return false;
 }
 
-template <typename Entry, typename Decode>
-bool ReadTable(const CTavFile& file, int64_t at, int32_t count, size_t entrySize, Decode decode,
+// Source is a CTavFile or a CTavHeaderRegion: the same reads, from the disk
+// or from the region already in memory.
+template <typename Entry, typename Decode, typename Source>
+bool ReadTable(const Source& file, int64_t at, int32_t count, size_t entrySize, Decode decode,
                std::vector<Entry>& table) {
   table.clear();
   if (count < 0) return false;
@@ -45,6 +48,55 @@ bool ReadTable(const CTavFile& file, int64_t at, int32_t count, size_t entrySize
   table.resize(static_cast<size_t>(count));
   for (size_t i = 0; i < table.size(); ++i) decode(buffer.get() + i * entrySize, table[i]);
   return true;
+}
+
+template <typename Source>
+bool ReadHeaderFrom(const Source& file, _struct_file_header& header) {
+  uint8_t bytes[kTavHeaderSize];
+  if (!file.ReadExactly(0, bytes, sizeof bytes)) return false;
+  DecodeFileHeader(bytes, header);
+  return true;
+}
+
+template <typename Source>
+bool ReadVideoTableFrom(const Source& file, int32_t count, std::vector<_struct_video_index>& table) {
+  return ReadTable(file, static_cast<int64_t>(kTavHeaderSize), count, kTavVideoIndexSize,
+                   DecodeVideoIndex, table);
+}
+
+template <typename Source>
+bool ReadAudioTableFrom(const Source& file, int32_t videoCount, int32_t count,
+                        std::vector<_struct_audio_index>& table) {
+  if (videoCount < 0) return false;
+  const int64_t at = static_cast<int64_t>(kTavHeaderSize) +
+                     int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize);
+  return ReadTable(file, at, count, kTavAudioIndexSize, DecodeAudioIndex, table);
+}
+
+// The consistency check on an open file or a region read from it.
+template <typename Source>
+int CheckTav(const Source& file) {
+  _struct_file_header header;
+  if (!ReadHeaderFrom(file, header)) return -1;
+  const int32_t required = RequiredDataOffset(header.codec);
+  if (required < 0 || header.data_offset != required) return -2;
+  // Counts whose tables would run into the data area are damage, not a
+  // request to read megabytes of "table".
+  if (!TablesFitHeaderRegion(header.data_offset, header.video_count, header.audio_count, false)) {
+    return -2;
+  }
+  std::vector<_struct_video_index> video;
+  if (!ReadVideoTableFrom(file, header.video_count, video)) return -1;
+  if (!IsVideoChainSound(video) || HasNegativeField(video)) return -2;
+  std::vector<_struct_audio_index> audio;
+  if (!ReadAudioTableFrom(file, header.video_count, header.audio_count, audio)) return -1;
+  if (!IsAudioChainSound(audio) || HasNegativeField(audio)) return -2;
+  const int64_t length = file.Length();
+  if (length < 0) return -1;
+  if (length <= header.data_offset) return -2;
+  if (length != header.data_offset + VideoDataSize(video) + AudioDataSize(audio)) return -3;
+  if (header.file_end == 0) return -3;
+  return 0;
 }
 
 }  // namespace
@@ -76,23 +128,30 @@ bool IsVideoChainSound(const std::vector<_struct_video_index>& table) { return I
 bool IsAudioChainSound(const std::vector<_struct_audio_index>& table) { return IsChainSound(table); }
 
 bool ReadFileHeader(const CTavFile& file, _struct_file_header& header) {
-  uint8_t bytes[kTavHeaderSize];
-  if (!file.ReadExactly(0, bytes, sizeof bytes)) return false;
-  DecodeFileHeader(bytes, header);
-  return true;
+  return ReadHeaderFrom(file, header);
 }
 
 bool ReadVideoTable(const CTavFile& file, int32_t count, std::vector<_struct_video_index>& table) {
-  return ReadTable(file, static_cast<int64_t>(kTavHeaderSize), count, kTavVideoIndexSize,
-                   DecodeVideoIndex, table);
+  return ReadVideoTableFrom(file, count, table);
 }
 
 bool ReadAudioTable(const CTavFile& file, int32_t videoCount, int32_t count,
                     std::vector<_struct_audio_index>& table) {
-  if (videoCount < 0) return false;
-  const int64_t at = static_cast<int64_t>(kTavHeaderSize) +
-                     int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize);
-  return ReadTable(file, at, count, kTavAudioIndexSize, DecodeAudioIndex, table);
+  return ReadAudioTableFrom(file, videoCount, count, table);
+}
+
+bool ReadFileHeader(const CTavHeaderRegion& region, _struct_file_header& header) {
+  return ReadHeaderFrom(region, header);
+}
+
+bool ReadVideoTable(const CTavHeaderRegion& region, int32_t count,
+                    std::vector<_struct_video_index>& table) {
+  return ReadVideoTableFrom(region, count, table);
+}
+
+bool ReadAudioTable(const CTavHeaderRegion& region, int32_t videoCount, int32_t count,
+                    std::vector<_struct_audio_index>& table) {
+  return ReadAudioTableFrom(region, videoCount, count, table);
 }
 
 int WriteHeaderRegion(CTavFile& file, const _struct_file_header& header,
@@ -127,27 +186,15 @@ int WriteHeaderRegion(CTavFile& file, const _struct_file_header& header,
 int CheckTavFile(const std::string& path) {
   CTavFile file;
   if (!file.Open(path, CTavFile::Mode::ReadOnly)) return -1;
-  _struct_file_header header;
-  if (!ReadFileHeader(file, header)) return -1;
-  const int32_t required = RequiredDataOffset(header.codec);
-  if (required < 0 || header.data_offset != required) return -2;
-  // Counts whose tables would run into the data area are damage, not a
-  // request to read megabytes of "table".
-  if (!TablesFitHeaderRegion(header.data_offset, header.video_count, header.audio_count, false)) {
-    return -2;
+  return CheckTav(file);
+}
+
+int CheckTavRegion(const CTavHeaderRegion& region) {
+  switch (region.GetState()) {
+    case CTavHeaderRegion::State::Read: return CheckTav(region);
+    case CTavHeaderRegion::State::Failed: return CheckTavFile(region.Path());
+    default: return -1;
   }
-  std::vector<_struct_video_index> video;
-  if (!ReadVideoTable(file, header.video_count, video)) return -1;
-  if (!IsVideoChainSound(video) || HasNegativeField(video)) return -2;
-  std::vector<_struct_audio_index> audio;
-  if (!ReadAudioTable(file, header.video_count, header.audio_count, audio)) return -1;
-  if (!IsAudioChainSound(audio) || HasNegativeField(audio)) return -2;
-  const int64_t length = file.Length();
-  if (length < 0) return -1;
-  if (length <= header.data_offset) return -2;
-  if (length != header.data_offset + VideoDataSize(video) + AudioDataSize(audio)) return -3;
-  if (header.file_end == 0) return -3;
-  return 0;
 }
 
 int WriteHeaderSum(CTavFile& file) {

@@ -1,0 +1,19 @@
+#include "recovery/recfile/FileInfoFast.h"
+
+CTavHeaderRegion CTavRegionCache::Take(const std::string& path) {
+  CTavHeaderRegion region;
+  if (m_kept.GetState() != CTavHeaderRegion::State::Unread && m_kept.Path() == path) {
+    region = std::move(m_kept);
+    m_kept = CTavHeaderRegion();
+    return region;
+  }
+  region.Read(path);
+  return region;
+}
+
+const CTavHeaderRegion& CTavRegionCache::Peek(const std::string& path) {
+  if (m_kept.GetState() == CTavHeaderRegion::State::Unread || m_kept.Path() != path) m_kept.Read(path);
+  return m_kept;
+}
+
+void CTavRegionCache::Clear() { m_kept = CTavHeaderRegion(); }
