@@ -1,13 +1,17 @@
-// In-place repair of an arbitrary recording file, on a copy in a private
-// folder: the repair must end with a result code, never a crash, and a file
-// it reports as repaired must pass the consistency check, except where the
-// repair leaves things as they are on purpose: a bare header (nothing to
-// keep; the check still calls it damaged and the caller deletes it), a codec
-// the check does not know (the repair has no frame check for it), and tables
-// whose entries do not follow each other (the repair never rewrites the
-// audio table and keeps a video table whose frames all check out).
+// Repair of an arbitrary recording file in a private folder: the repair must
+// end with a result code, never a crash; a failed repair leaves the file byte
+// for byte as it was and no file beside it; and a file it reports as
+// repaired must pass the consistency check, except where the repair leaves
+// things as they are on purpose: a bare header (nothing to keep; the check
+// still calls it damaged and the caller deletes it), a codec the check does
+// not know (the repair has no frame check for it), and a video table whose
+// entries do not follow each other but whose frames all check out. (An audio
+// table with a gap is cut before the gap.)
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,8 +32,22 @@ bool IsLeftAsItIs(const std::string& path) {
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
   return ReadVideoTable(file, header.video_count, video) &&
-         ReadAudioTable(file, header.video_count, header.audio_count, audio) &&
-         (!IsVideoChainSound(video) || !IsAudioChainSound(audio));
+         ReadAudioTable(file, header.video_count, header.audio_count, audio) && !IsVideoChainSound(video) &&
+         IsAudioChainSound(audio);
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The repair's hidden copy is named after the recording with a leading ".".
+bool HasRepairCopy(const std::string& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().rfind(".00_", 0) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -40,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (path.empty()) return 0;
 
   const int result = ReconstructTav(path);
-  fuzz::Expect(result == 0 || result == -1, "ReconstructTav gives 0 or -1");
+  fuzz::Expect(result == 0 || result == -1, "ReconstructTav gives 0 or -1 (no file operation fails here)");
+  if (result != 0) {
+    fuzz::Expect(ReadWhole(path) == std::vector<uint8_t>(data, data + size), "a failed repair changes nothing");
+  }
+  fuzz::Expect(!HasRepairCopy(folder.Path()), "the repair leaves no copy beside the recording");
   if (result == 0) {
     const int check = CheckTavFile(path);
     fuzz::Expect(check == 0 || (check == -2 && IsLeftAsItIs(path)), "a repaired file passes the check");

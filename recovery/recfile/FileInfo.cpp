@@ -47,7 +47,13 @@ int ReadMinuteRange(const std::string& path, const std::string& lower, const std
   if (result == 0) return 0;
   log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
-  if (result == -2) return -1;
+  // An unusable file is not repaired, except one whose only fault is a gap
+  // in its audio table: rejecting it would delete its video too.
+  if (result == -2) {
+    const int audioGapOnly = HasBrokenAudioChainOnly(path);
+    if (audioGapOnly == kTavRepairIoError) return kCntInfoIoError;
+    if (audioGapOnly == 0) return -1;
+  }
 
   const int repair = ReconstructTav(path);
   if (repair != 0) {

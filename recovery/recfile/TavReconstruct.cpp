@@ -60,6 +60,21 @@ void NarrowFileRange(_struct_file_header& header, const std::vector<Entry>& tabl
   header.file_end = std::min(header.file_end, table.back().time);
 }
 
+// Readers need each audio entry to begin where the one before it ends. After
+// a gap (or an overlap) the table no longer tells where the later entries'
+// data lies, so the table ends before it: the entries up to the gap keep
+// their data, and the video is kept instead of the whole file being
+// rejected. True when entries were dropped.
+bool CutAudioTableAtGap(std::vector<_struct_audio_index>& audio) {
+  for (size_t i = 0; i + 1 < audio.size(); ++i) {
+    if (int64_t{audio[i].offset} + audio[i].size != audio[i + 1].offset) {
+      audio.resize(i + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
 // A read that failed although the bytes it wanted lie inside the file is a
 // failed operation; a read beyond the end means the file is too short.
 int ReadFailure(int64_t wanted, int64_t length) { return wanted <= length ? kTavRepairIoError : -1; }
@@ -113,6 +128,7 @@ int RepairOpenFile(CTavFile& file, int64_t length) {
   }
 
   int64_t audioSize = 0;
+  if (CutAudioTableAtGap(audio)) headerChanged = true;
   if (!audio.empty()) {
     if (!AreAudioEntriesPlausible(audio)) return -1;
     if (header.file_end == 0) {
@@ -213,6 +229,33 @@ class RepairCopy {
 };
 
 }  // namespace
+
+int HasBrokenAudioChainOnly(const std::string& path) {
+  CTavFile file;
+  if (!file.Open(path, CTavFile::Mode::ReadOnly)) return TavPathExists(path) ? kTavRepairIoError : 0;
+  const int64_t length = file.Length();
+  if (length < 0) return kTavRepairIoError;
+  _struct_file_header header;
+  if (!ReadFileHeader(file, header)) {
+    return ReadFailure(static_cast<int64_t>(kTavHeaderSize), length) == kTavRepairIoError ? kTavRepairIoError : 0;
+  }
+  if (RequiredDataOffset(header.codec) != header.data_offset || length <= header.data_offset ||
+      !TablesFitHeaderRegion(header.data_offset, header.video_count, header.audio_count, false)) {
+    return 0;
+  }
+  // The tables lie inside the header region, which lies inside the file.
+  std::vector<_struct_video_index> video;
+  std::vector<_struct_audio_index> audio;
+  if (!ReadVideoTable(file, header.video_count, video) ||
+      !ReadAudioTable(file, header.video_count, header.audio_count, audio)) {
+    return kTavRepairIoError;
+  }
+  const bool videoSound = IsVideoChainSound(video) &&
+                          std::all_of(video.begin(), video.end(), [](const _struct_video_index& e) {
+                            return e.offset >= 0 && e.size >= 0;
+                          });
+  return videoSound && !IsAudioChainSound(audio) ? 1 : 0;
+}
 
 int ReconstructTav(const std::string& path) {
   RepairCopy copy;
