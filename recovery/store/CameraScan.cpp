@@ -5,6 +5,7 @@
 #include "recovery/common/RecoverLog.h"
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/TavUnite.h"
+#include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RecordingName.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
@@ -96,6 +97,16 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
                       extendedPath.c_str());
 }
 
+// A kill during a unite or a repair leaves its hidden result file beside the
+// recording; the recording itself is still whole.
+void RemoveLeftoverRecordingCopies(const ScanContext& scan, int hour) {
+  const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
+  RemoveLeftoverCopies(hourFolder, [](const std::string& target) {
+    _struct_cnt_info row;
+    return target.size() > 1 && target[0] == '.' && ParseListedName(row, target.substr(1));
+  });
+}
+
 void ResolveExtendedFiles(const ScanContext& scan, int hour) {
   const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
   std::vector<std::string> names;
@@ -134,6 +145,7 @@ int GetRecordedList(const std::string& folder, int day, int cam,
     return -1;
   const ScanContext scan{folder, day, cam, log};
   for (int hour : hours) {
+    RemoveLeftoverRecordingCopies(scan, hour);
     ResolveExtendedFiles(scan, hour);
     ListRecordingFiles(scan, hour, arCNT);
   }

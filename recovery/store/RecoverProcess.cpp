@@ -7,6 +7,7 @@
 #include "recovery/recfile/MediaProbe.h"
 #include "recovery/store/CameraPurge.h"
 #include "recovery/store/CameraScan.h"
+#include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RepairState.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
@@ -199,6 +200,8 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   _struct_item_info item = GetItemInfo(index);
   const int day = item.nDay;
 
+  // Copies of the day's database that a kill left behind go first.
+  RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day);
   int result = m_db.InitializeDataBase(day, MakeStorePath(indexRoot, day, -1, -1, -1, ""));
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,

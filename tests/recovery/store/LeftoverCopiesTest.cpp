@@ -1,0 +1,76 @@
+// Temporary files a kill leaves beside recordings and day databases are
+// removed by exact name; nothing else in those folders is touched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "recovery/common/RecoverLog.h"
+#include "recovery/store/CameraScan.h"
+#include "recovery/store/LeftoverCopies.h"
+#include "recovery/store/StorePaths.h"
+#include "tests/recovery/store/ToolFolderFixture.h"
+
+namespace {
+
+constexpr int kDay = 20240105;
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(LeftoverCopies, ReplacedNameNeedsADotAndSixLettersOrDigits) {
+  EXPECT_EQ(ReplacedNameOfCopy("20240105_bak.db.Ab12Cd"), "20240105_bak.db");
+  EXPECT_EQ(ReplacedNameOfCopy(".05_1234.tav.zzzzzz"), ".05_1234.tav");
+  EXPECT_EQ(ReplacedNameOfCopy("20240105.db.Ab12C"), "");
+  EXPECT_EQ(ReplacedNameOfCopy("20240105.db.Ab12C_"), "");
+  EXPECT_EQ(ReplacedNameOfCopy("20240105.dbxAb12Cd"), "");
+  EXPECT_EQ(ReplacedNameOfCopy(".Ab12Cd"), "");
+}
+
+TEST(LeftoverCopies, DayDatabaseFolderLosesOnlyCopiesOfItsOwnFiles) {
+  storetest::ToolFolder tool;
+  const std::string folder = tool.Path() + "/day";
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> kept = {"20240105.db", "20240105_bak.db", "20240105_new.db",
+                                         "20240104.db.Ab12Cd", "20240105_new.db.Ab12Cd", "20240105.db-journal",
+                                         "20240105.db.Ab12C", "notes.txt"};
+  for (const std::string& name : kept) Touch(folder + "/" + name);
+  Touch(folder + "/20240105.db.Ab12Cd");
+  Touch(folder + "/20240105_bak.db.x9Y8z7");
+  std::filesystem::create_directories(folder + "/20240105.db.Folder");
+
+  EXPECT_EQ(RemoveLeftoverDatabaseCopies(folder, kDay), 2);
+  std::vector<std::string> expected = kept;
+  expected.push_back("20240105.db.Folder");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(folder), expected);
+  EXPECT_EQ(RemoveLeftoverDatabaseCopies(tool.Path() + "/missing", kDay), 0);
+}
+
+TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
+  storetest::ToolFolder tool;
+  const std::string save = tool.Path() + "/save";
+  const std::string hour = MakeStorePath(save, kDay, 1, 7, -1, "");
+  std::filesystem::create_directories(hour);
+  const std::vector<std::string> kept = {"05_1234.tav", "05_1234.tav.backup", ".05_1234.tav.Ab12C",
+                                         ".notes.txt.Ab12Cd", ".ab_1234.tav.Ab12Cd", "06_1234.tav.Ab12Cd"};
+  for (const std::string& name : kept) Touch(hour + "/" + name);
+  Touch(hour + "/.05_1234.tav.Ab12Cd");
+  Touch(hour + "/.06_99_01.tav.Zz09aB");
+
+  CRecoverLog log;
+  std::vector<_struct_cnt_info> rows;
+  ASSERT_EQ(GetRecordedList(save, kDay, 1, rows, log), 0);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(hour), expected);
+}
+
+}  // namespace
