@@ -108,7 +108,7 @@ void RemoveDayDatabases(const std::string& saveFolder) {
 
 bool RebuildDay(const std::string& saveFolder, bool specifiedPath) {
   CRecoverProcess process;
-  process.m_bLookupPerRow = specifiedPath;
+  process.m_bPlainAlgorithm = specifiedPath;
   process.m_strRecoverFolder = saveFolder;
   _struct_item_info day;
   day.nDay = kBenchDay;

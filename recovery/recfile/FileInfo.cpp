@@ -3,6 +3,9 @@
 #include "recovery/recfile/FileInfo.h"
 
 #include <cstdio>
+#include <functional>
+
+#include "recovery/recfile/FileInfoFast.h"
 
 #include "recovery/recfile/TavRepair.h"
 #include "recovery/store/StorePaths.h"
@@ -39,11 +42,19 @@ struct MinuteRange {
   std::string count;
 };
 
+// How the minute row reads its file: GetDataInfo on the disk, or on the
+// header region read once. `repairTried` is told before any repair starts
+// to change the file, so nothing read from it before is used again.
+struct MinuteReader {
+  std::function<int(MinuteRange&)> readInfo;
+  std::function<void()> repairTried;
+};
+
 // GetDataInfo, repairing the file once when it is damaged but usable. 0, -1
 // (unreadable) or kCntInfoIoError.
-int ReadMinuteRange(const std::string& path, const std::string& lower, const std::string& upper,
-                    int camera, CRecoverLog& log, MinuteRange& range) {
-  int result = GetDataInfo(path, lower, upper, range.start, range.end, range.count);
+int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
+                    const MinuteReader& reader, MinuteRange& range) {
+  int result = reader.readInfo(range);
   if (result == 0) return 0;
   log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
@@ -55,6 +66,7 @@ int ReadMinuteRange(const std::string& path, const std::string& lower, const std
     if (audioGapOnly == 0) return -1;
   }
 
+  reader.repairTried();
   const int repair = ReconstructTav(path);
   if (repair != 0) {
     log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
@@ -63,7 +75,7 @@ int ReadMinuteRange(const std::string& path, const std::string& lower, const std
   }
   log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1, "{1017}Call: ReconstructTav() [path:%s]",
                path.c_str());
-  result = GetDataInfo(path, lower, upper, range.start, range.end, range.count);
+  result = reader.readInfo(range);
   if (result == 0) return 0;
   log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
@@ -73,15 +85,14 @@ int ReadMinuteRange(const std::string& path, const std::string& lower, const std
   return result == -1 ? kCntInfoIoError : -1;
 }
 
-}  // namespace
+// The bounds of the row's minute: day, hour and minute, then 00000 or 59999.
+std::string MinuteBound(int day, const _struct_cnt_info& rec, const char* rest) {
+  return std::to_string(day) + LastTwoDigits(rec.hour) + LastTwoDigits(rec.minute) + rest;
+}
 
-int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) {
-  const std::string path = MakeStorePath(root, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
-  const std::string minute = std::to_string(day) + LastTwoDigits(rec.hour) + LastTwoDigits(rec.minute);
-  MinuteRange range;
-  const int read = ReadMinuteRange(path, minute + "00000", minute + "59999", rec.cam_id, log, range);
-  if (read != 0) return read;
-
+// The row from the minute's range; `sizeOf` gives the file's length.
+template <typename SizeOf>
+int FillMinuteRow(const MinuteRange& range, const SizeOf& sizeOf, _struct_cnt_info& rec) {
   const int start = ClockValue(range.start);
   if (start < 0) return -2;
   rec.start_time = start;
@@ -90,6 +101,54 @@ int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecover
   rec.end_time = end;
   if (!IsDigitString(range.count)) return -4;
   rec.img = range.count.empty() ? 0 : DigitStringToInt(range.count);
-  rec.size = TavFileLength(path);
+  rec.size = sizeOf();
   return 0;
+}
+
+}  // namespace
+
+int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) {
+  const std::string path = MakeStorePath(root, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
+  const std::string lower = MinuteBound(day, rec, "00000");
+  const std::string upper = MinuteBound(day, rec, "59999");
+  const MinuteReader reader{
+      [&](MinuteRange& range) {
+        return GetDataInfo(path, lower, upper, range.start, range.end, range.count);
+      },
+      [] {}};
+  MinuteRange range;
+  const int read = ReadMinuteRange(path, rec.cam_id, log, reader, range);
+  if (read != 0) return read;
+  return FillMinuteRow(range, [&path] { return TavFileLength(path); }, rec);
+}
+
+int GetCNTInfoFast(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log,
+                   CTavRegionCache& cache, CTavHeaderRegion& region) {
+  const std::string path = MakeStorePath(root, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
+  const std::string lower = MinuteBound(day, rec, "00000");
+  const std::string upper = MinuteBound(day, rec, "59999");
+  region = cache.Take(path);
+  // The next minute's file is read for the count here and kept for its own row.
+  const auto nextTime = [&cache, &path] {
+    const std::string next = NextMinuteCandidate(path);
+    return next.empty() ? std::string() : FirstWholeMinuteTimeOfRegion(cache.Peek(next));
+  };
+  const MinuteReader reader{
+      [&](MinuteRange& range) {
+        if (region.GetState() == CTavHeaderRegion::State::Unread) region.Read(path);
+        return GetDataInfoFromRegion(region, lower, upper, nextTime, range.start, range.end,
+                                     range.count);
+      },
+      [&] {
+        // The repair rewrites the file: what was read of it, and of any
+        // file read ahead, is read again.
+        region = CTavHeaderRegion();
+        cache.Clear();
+      }};
+  MinuteRange range;
+  const int read = ReadMinuteRange(path, rec.cam_id, log, reader, range);
+  if (read != 0) return read;
+  return FillMinuteRow(range, [&] {
+    return region.GetState() == CTavHeaderRegion::State::Read ? region.Length() : TavFileLength(path);
+  }, rec);
 }

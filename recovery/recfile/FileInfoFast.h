@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "recovery/common/RecoverLog.h"
+#include "recovery/indexdb/IdxRecords.h"
 #include "recovery/recfile/TavHeaderRegion.h"
 
 // GetDataInfo on the file's region; `nextTime` gives the next minute's first
@@ -45,3 +47,11 @@ class CTavRegionCache {
  private:
   CTavHeaderRegion m_kept;
 };
+
+// GetCNTInfo with the same results, repairs and log lines, reading the file's
+// header region once: taken from `cache` when the file before it read it
+// ahead, and the next minute's file kept there in turn. `region` is left
+// with the file's region as it is after the call (read again after a
+// repair), for SoundOfRegion and ResolutionOfRegion.
+int GetCNTInfoFast(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log,
+                   CTavRegionCache& cache, CTavHeaderRegion& region);

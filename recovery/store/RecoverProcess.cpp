@@ -4,6 +4,7 @@
 
 #include "recovery/common/StartOptions.h"
 #include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/FileInfoFast.h"
 #include "recovery/recfile/MediaProbe.h"
 #include "recovery/store/CameraPurge.h"
 #include "recovery/store/CameraScan.h"
@@ -26,21 +27,27 @@ bool SameRecording(const std::string& recId, int camId, const std::string& other
   return camId == otherCamId && recId == otherRecId;
 }
 
-// Notes the sound and resolution of a recording from its first readable file.
+// Notes the sound and resolution of a recording from its first readable file,
+// asking the file through the file's region read once when `region` is given.
 void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& path,
+                             const CTavHeaderRegion* region,
                              std::vector<_struct_recid_info>& arRecID,
                              std::vector<_struct_resolution_info>& arResolution) {
   const bool soundKnown = std::any_of(arRecID.begin(), arRecID.end(), [&](const auto& entry) {
     return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
   });
-  if (!soundKnown && GetSoundFromFile(path) == 1) arRecID.push_back({rec.rec_id, rec.cam_id});
+  if (!soundKnown && (region ? SoundOfRegion(*region) : GetSoundFromFile(path)) == 1)
+    arRecID.push_back({rec.rec_id, rec.cam_id});
 
+  // Only the first code of a recording is kept, so only its first file is probed.
   const bool resolutionKnown =
       std::any_of(arResolution.begin(), arResolution.end(), [&](const auto& entry) {
         return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
       });
-  if (!resolutionKnown)
-    arResolution.push_back({rec.rec_id, rec.cam_id, GetResolutionFromFile(path)});
+  if (!resolutionKnown) {
+    const int code = region ? ResolutionOfRegion(*region) : GetResolutionFromFile(path);
+    arResolution.push_back({rec.rec_id, rec.cam_id, code});
+  }
 }
 
 }  // namespace
@@ -238,7 +245,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   item.strText = Text(kTextMerging);
   SetItemInfo(index, item);
   m_nMergeIndex = index;
-  result = m_bLookupPerRow ? m_db.GetIdxAndInsert(lists.arResolution, lists.arRecID)
+  result = m_bPlainAlgorithm ? m_db.GetIdxAndInsert(lists.arResolution, lists.arRecID)
                            : m_db.GetIdxAndInsertFast(lists.arResolution, lists.arRecID);
   m_nMergeIndex = -1;
   WriteRepairOKOrLog();
@@ -297,7 +304,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     Cancel(index, item);
     return CameraEnd::Cancelled;
   }
-  if (m_bLookupPerRow)
+  if (m_bPlainAlgorithm)
     m_db.GetCntReserveFromOldDB(lists.arCNTDone);
   else
     m_db.GetCntReserveFromOldDBFast(lists.arCNTDone);
@@ -317,6 +324,10 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
   lists.arCNTDone.clear();
   const int64_t count = static_cast<int64_t>(lists.arCNT.size());
   int64_t total = 100;
+  // Each file's header region is read once for all its questions; the next
+  // minute's file, read ahead for a count, waits here for its own row. It
+  // lives while this camera's files are read and nothing else changes them.
+  CTavRegionCache readAhead;
   for (const _struct_cnt_info& row : lists.arCNT) {
     if (IsCancelRequested()) {
       Cancel(index, item);
@@ -325,13 +336,18 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     _struct_cnt_info rec = row;
     const std::string path =
         MakeStorePath(m_strRecoverFolder, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
-    int result = GetCNTInfo(m_strRecoverFolder, day, rec, m_log);
+    CTavHeaderRegion region;
+    int result = m_bPlainAlgorithm
+                     ? GetCNTInfo(m_strRecoverFolder, day, rec, m_log)
+                     : GetCNTInfoFast(m_strRecoverFolder, day, rec, m_log, readAhead, region);
     if (result != 0) {
       // Deleted when unreadable; kept, and left out of the day's rows, when
       // a file operation failed, so a later run reads it again.
       DisposeOfUnreadableFile(result, path, cam, m_log);
+      readAhead.Clear();
     } else {
-      NoteRecordingProperties(rec, path, lists.arRecID, lists.arResolution);
+      NoteRecordingProperties(rec, path, m_bPlainAlgorithm ? nullptr : &region, lists.arRecID,
+                              lists.arResolution);
       lists.arCNTDone.push_back(rec);
       item.nProgress = static_cast<int32_t>(total / count);
       SetItemInfo(index, item);

@@ -66,10 +66,13 @@ class CRecoverProcess {
   std::atomic<int32_t> m_nMergeIndex{-1};
   CRcvDataBaseManager m_db;
   bool m_bDeleteUnregistered = false;
-  // The day's database work with one lookup per row in the old database
-  // (GetCntReserveFromOldDB, GetIdxAndInsert) instead of reading the old rows
-  // once; same results, kept for comparisons and benchmarks.
-  bool m_bLookupPerRow = false;
+  // The run as first built, for comparisons and benchmarks, with the same
+  // results: each recording file opened by every function that asks about
+  // it and a JPEG picture decoded whole for its size (GetCNTInfo,
+  // GetSoundFromFile, GetResolutionFromFile), and one lookup per row in the
+  // old database (GetCntReserveFromOldDB, GetIdxAndInsert), instead of each
+  // file's header region read once and the old rows read once.
+  bool m_bPlainAlgorithm = false;
   CRecoverLog m_log;
   std::atomic<bool> m_bRunning{false};
   std::mutex m_lockItems;

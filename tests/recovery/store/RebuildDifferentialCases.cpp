@@ -73,8 +73,8 @@ std::vector<std::string> WriteStore(RunHarness& run) {
 
 TEST(RebuildDifferentialTest, LookupPerRowAndReadOnceLeaveTheSameStore) {
   RunHarness perRow, readOnce;
-  perRow.process->m_bLookupPerRow = true;
-  readOnce.process->m_bLookupPerRow = false;
+  perRow.process->m_bPlainAlgorithm = true;
+  readOnce.process->m_bPlainAlgorithm = false;
   for (RunHarness* run : {&perRow, &readOnce}) {
     WriteStore(*run);
     run->SelectDays({kDay});
