@@ -107,17 +107,32 @@ TavFileTime AddMilliseconds(TavFileTime time, int64_t milliseconds) {
   return time < delta ? 0 : time - delta;
 }
 
+namespace {
+
+// Writes the last `width` digits of `value`, zero-padded, ending before `end`.
+char* PutDigits(char* end, int64_t value, int width) {
+  int64_t digits = LastDigits(value, width);
+  for (int i = 0; i < width; ++i) {
+    *--end = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  return end;
+}
+
+}  // namespace
+
+// Written digit by digit: the run formats a text for every entry it compares.
 std::string FormatTimeText(const TavTimeFields& f) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld%02lld%02lld%02lld%02lld%02lld%03lld",
-                static_cast<long long>(LastDigits(f.year, 4)),
-                static_cast<long long>(LastDigits(f.month, 2)),
-                static_cast<long long>(LastDigits(f.day, 2)),
-                static_cast<long long>(LastDigits(f.hour, 2)),
-                static_cast<long long>(LastDigits(f.minute, 2)),
-                static_cast<long long>(LastDigits(f.second, 2)),
-                static_cast<long long>(LastDigits(f.millisecond, 3)));
-  return text;
+  char text[17];
+  char* end = text + sizeof text;
+  end = PutDigits(end, f.millisecond, 3);
+  end = PutDigits(end, f.second, 2);
+  end = PutDigits(end, f.minute, 2);
+  end = PutDigits(end, f.hour, 2);
+  end = PutDigits(end, f.day, 2);
+  end = PutDigits(end, f.month, 2);
+  PutDigits(end, f.year, 4);
+  return std::string(text, sizeof text);
 }
 
 std::string FormatTimeText(TavFileTime time) { return FormatTimeText(FileTimeToFields(time)); }
