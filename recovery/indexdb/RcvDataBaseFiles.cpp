@@ -7,6 +7,8 @@
 using idxdb::kLogInf;
 
 int CRcvDataBaseManager::FinalizeDataBase() {
+  ForgetOldReserves();
+  m_newRows.Invalidate();
   // With no new database (the merge found nothing and removed all files)
   // there is nothing to install and nothing is deleted.
   if (m_pFileOps->ReplaceWithCopy(m_strNewDBPath, m_strDBPath)) {
@@ -19,6 +21,8 @@ int CRcvDataBaseManager::FinalizeDataBase() {
 }
 
 int CRcvDataBaseManager::CancelDataBase() {
+  ForgetOldReserves();
+  m_newRows.Invalidate();
   if (m_pFileOps->Exists(m_strBakDBPath)) {
     if (m_pFileOps->ReplaceWithCopy(m_strBakDBPath, m_strDBPath)) {
       m_pFileOps->Remove(m_strNewDBPath);
@@ -36,6 +40,8 @@ int CRcvDataBaseManager::CancelDataBase() {
 }
 
 int CRcvDataBaseManager::DeleteDataBaseAll() {
+  ForgetOldReserves();
+  m_newRows.Invalidate();
   m_pFileOps->Remove(m_strDBPath);
   m_pFileOps->Remove(m_strNewDBPath);
   m_pFileOps->MakeWritable(m_strBakDBPath);

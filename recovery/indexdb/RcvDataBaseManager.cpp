@@ -94,6 +94,7 @@ void CRcvDataBaseManager::FinalizeLogged(idxdb::SqliteStatement& stmt) {
 }
 
 int CRcvDataBaseManager::InitializeDataBase(int day, const std::string& folder) {
+  ForgetOldReserves();
   m_nDate = day;
   const std::string dayText = std::to_string(day);
   const std::string base = folder + platform::kPathSeparator + dayText;
@@ -109,6 +110,8 @@ int CRcvDataBaseManager::InitializeDataBase(int day, const std::string& folder) 
     DB_LOG(kErr, "{3013} DBfile delete error. [TmpFile:%s]", m_strNewDBPath.c_str());
 
   int rc = CreateTables();
+  uint32_t counter = 0;
+  if (rc == SQLITE_OK && idxdb::ReadChangeCounter(m_strNewDBPath, counter)) m_newRows.Start(counter);
   DB_LOG(kInf, "{1105}InitializeDataBase() [date:%d]", m_nDate);
   return rc;
 }
@@ -140,6 +143,7 @@ int CRcvDataBaseManager::CreateCntTable() {
 }
 
 int CRcvDataBaseManager::CreateTable(const char* createSql, int okCode, const char* okText) {
+  m_newRows.Invalidate();
   idxdb::SqliteConnection db;
   int rc = OpenNewDataBase(db);
   if (rc != SQLITE_OK) return rc;
@@ -155,9 +159,22 @@ int CRcvDataBaseManager::InsertCNTArray(const std::vector<_struct_cnt_info>& row
     if (rc != SQLITE_OK) DB_LOG(kErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
   }
   const std::string sql = idxdb::InsertStatement(idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount);
-  return InsertRowsInTransaction(sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) {
-    idxdb::BindCntRow(stmt, rows[i]);
-  });
+  bool clean = false;
+  int rc = InsertRowsInTransaction(
+      sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) { idxdb::BindCntRow(stmt, rows[i]); }, clean);
+  TallyInsertedRows(rows, rc == 0 && clean);
+  return rc;
+}
+
+void CRcvDataBaseManager::TallyInsertedRows(const std::vector<_struct_cnt_info>& rows, bool clean) {
+  if (!m_newRows.valid()) return;
+  // Our own commit moves the counter by one, or not at all without rows.
+  const uint32_t expected = m_newRows.counter() + (rows.empty() ? 0u : 1u);
+  uint32_t counter = 0;
+  if (clean && idxdb::ReadChangeCounter(m_strNewDBPath, counter) && counter == expected)
+    m_newRows.AddCommitted(rows, counter);
+  else
+    m_newRows.Invalidate();
 }
 
 int CRcvDataBaseManager::InsertIDXArray(const std::vector<_struct_idx_info>& rows) {
@@ -167,15 +184,24 @@ int CRcvDataBaseManager::InsertIDXArray(const std::vector<_struct_idx_info>& row
     if (rc != SQLITE_OK) DB_LOG(kErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
   }
   const std::string sql = idxdb::InsertStatement(idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount);
-  return InsertRowsInTransaction(sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) {
-    idxdb::BindIdxRow(stmt, rows[i]);
-  });
+  bool clean = false;
+  return InsertRowsInTransaction(
+      sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) { idxdb::BindIdxRow(stmt, rows[i]); }, clean);
 }
 
 int CRcvDataBaseManager::InsertRowsInTransaction(const std::string& sql, size_t rowCount,
-                                                 const std::function<void(idxdb::SqliteStatement&, size_t)>& bind) {
+                                                 const std::function<void(idxdb::SqliteStatement&, size_t)>& bind,
+                                                 bool& clean) {
+  clean = false;
   idxdb::SqliteConnection db;
   if (OpenNewDataBase(db) != SQLITE_OK) return -1;
+  // The rollback journal in memory spares creating and deleting a journal
+  // file per insertion; a statement or transaction that fails still rolls
+  // back. Only a crash can then leave the new database broken, and a new
+  // database is never used unless its day completed: FinalizeDataBase copies
+  // it over the current one after the merge, and the next run of an
+  // interrupted day deletes it before it starts.
+  sqlite3_exec(db.get(), "PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);
   idxdb::SqliteStatement stmt;
   int rc = stmt.Prepare(db.get(), sql);
   if (rc != SQLITE_OK) {
@@ -184,20 +210,28 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const std::string& sql, size_t 
     return -1;
   }
   rc = SqlExec(db.get(), "BEGIN;", kTransactionBusyTimeoutMs, kTransactionAttempts);
+  bool allWell = rc == SQLITE_OK;
   if (rc != SQLITE_OK) DB_LOG(kErr, "{3103}SqlExec(BEGIN) [err:%d][date:%d]", rc, m_nDate);
 
   for (size_t i = 0; i < rowCount; ++i) {
     stmt.Reset();
     bind(stmt, i);
     rc = stmt.Step();
-    if (rc != SQLITE_DONE) DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    if (rc != SQLITE_DONE) {
+      allWell = false;
+      DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    }
   }
   // Reset so the statement holds no read or write of the transaction open.
   stmt.Reset();
 
   rc = SqlExec(db.get(), "COMMIT;", kTransactionBusyTimeoutMs, kTransactionAttempts);
-  if (rc != SQLITE_OK) DB_LOG(kErr, "{3105}SqlExec(COMMIT) [err:%d][date:%d]", rc, m_nDate);
+  if (rc != SQLITE_OK) {
+    allWell = false;
+    DB_LOG(kErr, "{3105}SqlExec(COMMIT) [err:%d][date:%d]", rc, m_nDate);
+  }
   FinalizeLogged(stmt);
   CloseLogged(db);
+  clean = allWell;
   return 0;
 }

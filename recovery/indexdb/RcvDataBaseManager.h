@@ -12,8 +12,15 @@
 
 #include "recovery/common/RecoverLog.h"
 #include "recovery/indexdb/DbFileOps.h"
+#include "recovery/indexdb/FileStamp.h"
 #include "recovery/indexdb/IdxRecords.h"
+#include "recovery/indexdb/NewRowTally.h"
+#include "recovery/indexdb/OldMinuteReserves.h"
 #include "recovery/indexdb/SqliteHandles.h"
+
+namespace idxdb {
+class CProbedValues;
+}
 
 class CRcvDataBaseManager {
  public:
@@ -89,26 +96,44 @@ class CRcvDataBaseManager {
   int CreateTable(const char* createSql, int okCode, const char* okText);
   // Writes rowCount rows in one transaction on one prepared statement; -1
   // when the new database cannot be opened or the statement not prepared.
+  // `clean` tells whether BEGIN, every row and COMMIT succeeded.
   int InsertRowsInTransaction(const std::string& sql, size_t rowCount,
-                              const std::function<void(idxdb::SqliteStatement&, size_t)>& bind);
+                              const std::function<void(idxdb::SqliteStatement&, size_t)>& bind, bool& clean);
   int OpenNewDataBase(idxdb::SqliteConnection& db);
   void CloseLogged(idxdb::SqliteConnection& db);
   void FinalizeLogged(idxdb::SqliteStatement& stmt);
   // Fills `record` (totals already read) from the old row; true when the
   // recording cannot be confirmed.
   static bool TakeOverOldValues(const _struct_idx_info& old, _struct_idx_info& record);
-  static void TakeOverProbedValues(const std::vector<_struct_resolution_info>& resolutions,
-                                   const std::vector<_struct_recid_info>& sound_list,
-                                   _struct_idx_info& record);
+  static void TakeOverProbedValues(const idxdb::CProbedValues& probed, _struct_idx_info& record);
   // Fills a recording from its old row (oldResult 0) or, without one, from
   // the probed values, and marks it unconfirmed where the old row cannot
   // vouch for it.
-  void CompleteRecording(int oldResult, const _struct_idx_info& old,
-                         const std::vector<_struct_resolution_info>& resolutions,
-                         const std::vector<_struct_recid_info>& sound_list, _struct_idx_info& record);
+  void CompleteRecording(int oldResult, const _struct_idx_info& old, const idxdb::CProbedValues& probed,
+                         _struct_idx_info& record);
   void Log(int line, int kind, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
+  // The backup's old minute rows, read once per day by the fast carry-over
+  // and read again only when the backup file changes.
+  struct OldReserveCache {
+    bool read = false;    // `stamp` and `usable` describe the backup
+    bool usable = false;  // the rows are in `table`; else the lookups go per row
+    std::string path;
+    idxdb::FileStamp stamp;
+    idxdb::COldMinuteReserves table;
+  };
+  // Keeps m_newRows in step with an InsertCNTArray call.
+  void TallyInsertedRows(const std::vector<_struct_cnt_info>& rows, bool clean);
+  // The merge's totals from m_newRows, when the new database is provably
+  // the one it describes.
+  bool TotalsFromTally(std::vector<idxdb::RecordingTotals>& out);
+  // Makes m_oldReserves describe the backup as it is now.
+  void RefreshOldReserves();
+  void ForgetOldReserves();
+
   idxdb::CDbFileOps* m_pFileOps;
+  OldReserveCache m_oldReserves;
+  idxdb::CNewRowTally m_newRows;
   std::function<int(int)> m_fnBusyTimeout;
   std::function<void(int, const std::string&)> m_fnLogObserver;
 };

@@ -6,6 +6,7 @@
 
 #include "recovery/indexdb/IdxSchema.h"
 #include "recovery/indexdb/IdxValueRules.h"
+#include "recovery/indexdb/ProbedValues.h"
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 
@@ -47,13 +48,6 @@ void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) {
 }
 
 namespace {
-
-template <typename Entry>
-const Entry* FindRecording(const std::vector<Entry>& list, const _struct_idx_info& record) {
-  for (const Entry& entry : list)
-    if (entry.cam_id == record.cam_id && entry.rec_id == record.rec_id) return &entry;
-  return nullptr;
-}
 
 // Takes `value` over when `valid`; otherwise notes the mismatch.
 void TakeOverIfValid(bool valid, int32_t value, int32_t& target, bool& changed) {
@@ -212,22 +206,17 @@ bool CRcvDataBaseManager::TakeOverOldValues(const _struct_idx_info& old, _struct
   return changed;
 }
 
-void CRcvDataBaseManager::TakeOverProbedValues(const std::vector<_struct_resolution_info>& resolutions,
-                                               const std::vector<_struct_recid_info>& sound_list,
-                                               _struct_idx_info& record) {
-  if (FindRecording(sound_list, record) != nullptr) record.sound = 1;
-  if (const _struct_resolution_info* probed = FindRecording(resolutions, record))
-    record.resolution = probed->resolution;
+void CRcvDataBaseManager::TakeOverProbedValues(const idxdb::CProbedValues& probed, _struct_idx_info& record) {
+  if (probed.HasSound(record)) record.sound = 1;
+  if (const _struct_resolution_info* resolution = probed.Resolution(record)) record.resolution = resolution->resolution;
 }
 
 void CRcvDataBaseManager::CompleteRecording(int oldResult, const _struct_idx_info& old,
-                                            const std::vector<_struct_resolution_info>& resolutions,
-                                            const std::vector<_struct_recid_info>& sound_list,
-                                            _struct_idx_info& record) {
+                                            const idxdb::CProbedValues& probed, _struct_idx_info& record) {
   bool unconfirmed = true;
   if (oldResult != 0) {
     DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", oldResult, m_nDate);
-    TakeOverProbedValues(resolutions, sound_list, record);
+    TakeOverProbedValues(probed, record);
   } else {
     unconfirmed = TakeOverOldValues(old, record);
   }
@@ -248,6 +237,7 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     return 0;
   }
 
+  const idxdb::CProbedValues probed(resolutions, sound_list, false);
   const int64_t count = static_cast<int64_t>(recordings.size());
   std::vector<_struct_idx_info> rows;
   rows.reserve(recordings.size());
@@ -273,7 +263,7 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     old.rec_id = record.rec_id;
     old.cam_id = record.cam_id;
     rc = GetIdxInfoFromOldDB(old);
-    CompleteRecording(rc, old, resolutions, sound_list, record);
+    CompleteRecording(rc, old, probed, record);
     rows.push_back(std::move(record));
     m_nProgress = static_cast<int>((i + 1) * 100 / count);
   }

@@ -63,11 +63,15 @@ int SqliteStatement::ColumnCount() const { return sqlite3_column_count(m_stmt); 
 
 bool SqliteStatement::IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
-std::string SqliteStatement::ColumnText(int column) const {
+int SqliteStatement::ColumnType(int column) const { return sqlite3_column_type(m_stmt, column); }
+
+std::string SqliteStatement::ColumnText(int column) const { return std::string(ColumnTextView(column)); }
+
+std::string_view SqliteStatement::ColumnTextView(int column) const {
   const unsigned char* text = sqlite3_column_text(m_stmt, column);
   if (text == nullptr) return {};
   int length = sqlite3_column_bytes(m_stmt, column);
-  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+  return std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
 }
 
 int32_t SqliteStatement::ColumnInt(int column) const { return sqlite3_column_int(m_stmt, column); }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace idxdb {
 
@@ -50,8 +51,13 @@ class SqliteStatement {
 
   int ColumnCount() const;
   bool IsNull(int column) const;
+  // SQLITE_INTEGER, SQLITE_TEXT, ... of the value as stored; call it before
+  // reading the value, which may convert it.
+  int ColumnType(int column) const;
   // NULL reads as the empty text; embedded zero bytes are kept.
   std::string ColumnText(int column) const;
+  // The same bytes without a copy, valid until the next step or reset.
+  std::string_view ColumnTextView(int column) const;
   int32_t ColumnInt(int column) const;
   int64_t ColumnInt64(int column) const;
 

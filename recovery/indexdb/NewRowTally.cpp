@@ -1,0 +1,87 @@
+#include "recovery/indexdb/NewRowTally.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace idxdb {
+namespace {
+
+constexpr size_t kHeaderBytes = 100;
+constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+bool ReadChangeCounter(const std::string& path, uint32_t& counter) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  unsigned char header[kHeaderBytes];
+  if (std::fread(header, 1, kHeaderBytes, file.get()) != kHeaderBytes) return false;
+  // Bytes 18 and 19 are 1 in rollback-journal mode, 2 in WAL mode.
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || header[18] != 1 || header[19] != 1) return false;
+  counter = (uint32_t{header[24]} << 24) | (uint32_t{header[25]} << 16) | (uint32_t{header[26]} << 8) | header[27];
+  return true;
+}
+
+size_t CNewRowTally::KeyHash::operator()(const std::pair<std::string, int32_t>& key) const {
+  return std::hash<std::string>{}(key.first) ^ (static_cast<size_t>(static_cast<uint32_t>(key.second)) * 0x9E3779B97F4A7C15ULL);
+}
+
+void CNewRowTally::Start(uint32_t counter) {
+  m_sums.clear();
+  m_rows = 0;
+  m_counter = counter;
+  m_valid = true;
+}
+
+void CNewRowTally::Invalidate() {
+  m_valid = false;
+  m_sums.clear();
+  m_rows = 0;
+}
+
+void CNewRowTally::AddCommitted(const std::vector<_struct_cnt_info>& rows, uint32_t counter) {
+  if (!m_valid) return;
+  Sums* last = nullptr;
+  const _struct_cnt_info* lastRow = nullptr;
+  for (const _struct_cnt_info& row : rows) {
+    // Minute rows of one recording usually follow each other.
+    if (lastRow == nullptr || lastRow->cam_id != row.cam_id || lastRow->rec_id != row.rec_id) {
+      auto [it, fresh] = m_sums.try_emplace(std::make_pair(row.rec_id, row.cam_id),
+                                            Sums{row.start_time, row.end_time, 0, 0});
+      last = &it->second;
+    }
+    lastRow = &row;
+    last->start = std::min<int64_t>(last->start, row.start_time);
+    last->end = std::max<int64_t>(last->end, row.end_time);
+    if (__builtin_add_overflow(last->size, row.size, &last->size) ||
+        __builtin_add_overflow(last->img, int64_t{row.img}, &last->img)) {
+      Invalidate();
+      return;
+    }
+  }
+  m_rows += rows.size();
+  m_counter = counter;
+}
+
+void CNewRowTally::Totals(std::vector<RecordingTotals>& out) const {
+  out.clear();
+  out.reserve(m_sums.size());
+  for (const auto& [key, sums] : m_sums) {
+    // Read back as sqlite3_column_int would: the low 32 bits.
+    out.push_back(RecordingTotals{key.first, key.second, static_cast<int32_t>(sums.start),
+                                  static_cast<int32_t>(sums.end), sums.size, static_cast<int32_t>(sums.img)});
+  }
+  // ORDER BY rec_id,cam_id: bytes compared as memcmp (BINARY), then the integer.
+  std::sort(out.begin(), out.end(), [](const RecordingTotals& a, const RecordingTotals& b) {
+    return a.rec_id != b.rec_id ? a.rec_id < b.rec_id : a.cam_id < b.cam_id;
+  });
+}
+
+}  // namespace idxdb
