@@ -41,8 +41,10 @@ std::vector<std::string> ListRecordingFiles(const std::string& root);
 int64_t ReadHeaderRegions(const std::vector<std::string>& files);
 
 // Rebuilds the day of `saveFolder` with the recovery run on this thread,
-// with the database lookups per row (`specifiedPath`) or read once; true
-// when the day completed.
+// with the plain algorithm (`specifiedPath`: files opened by every function
+// that asks about them, JPEG pictures decoded whole, the old database looked
+// up per row) or with files and old rows read once; true when the day
+// completed.
 bool RebuildDay(const std::string& saveFolder, bool specifiedPath = false);
 
 // Removes the day's database files of `saveFolder` (so a run starts alike).

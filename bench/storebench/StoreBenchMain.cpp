@@ -88,10 +88,13 @@ bool ParseOptions(int argc, char** argv, Options& o) {
          o.runs > 0 && (o.path == "fast" || o.path == "specified" || o.path == "both");
 }
 
-void Print(const char* what, const Measure& m, int64_t files, double floorSeconds) {
+// One measurement; against the I/O floor (`floor`, when given) on wall and
+// on CPU time: the CPU figure holds on a loaded machine.
+void Print(const char* what, const Measure& m, int64_t files, const Measure* floor) {
   std::printf("%-22s %s %9.3f s %9.0f files/s %9.1f us/file %9.3f s cpu %8ld KiB peak", what, m.ok ? "  " : "!!",
               m.seconds, files / m.seconds, m.seconds * 1e6 / static_cast<double>(files), m.cpuSeconds, m.peakKiB);
-  if (floorSeconds > 0) std::printf("  %6.2f x floor", m.seconds / floorSeconds);
+  if (floor != nullptr && floor->seconds > 0 && floor->cpuSeconds > 0)
+    std::printf("  %6.2f x floor (cpu %.2f x)", m.seconds / floor->seconds, m.cpuSeconds / floor->cpuSeconds);
   std::printf("\n");
 }
 
@@ -137,14 +140,18 @@ int main(int argc, char** argv) {
     std::printf("-- %s, run %d of %d, %s\n", o.scale.name.c_str(), run + 1, o.runs, cold ? "cold" : "warm");
     if (cold) DropCaches();
     const Measure floor = InChild([&] { return storebench::ReadHeaderRegions(files) == count; });
-    Print("I/O floor", floor, count, 0);
-    for (const char* path : {"specified", "fast"}) {
-      if (o.path != "both" && o.path != path) continue;
+    Print("I/O floor", floor, count, nullptr);
+    Measure rebuilds[2];
+    for (int p = 0; p < 2; ++p) {
+      const bool specified = p == 0;
+      if (o.path != "both" && o.path != (specified ? "specified" : "fast")) continue;
       if (cold) DropCaches();
-      const bool specified = std::strcmp(path, "specified") == 0;
-      const Measure rebuild = InChild([&] { return storebench::RebuildDay(o.root, specified); });
-      Print(specified ? "rebuild (specified)" : "rebuild (fast)", rebuild, count, floor.seconds);
+      rebuilds[p] = InChild([&] { return storebench::RebuildDay(o.root, specified); });
+      Print(specified ? "rebuild (specified)" : "rebuild (fast)", rebuilds[p], count, &floor);
     }
+    if (rebuilds[0].ok && rebuilds[1].ok)
+      std::printf("fast is %.1f x faster than specified (cpu %.1f x)\n", rebuilds[0].seconds / rebuilds[1].seconds,
+                  rebuilds[0].cpuSeconds / rebuilds[1].cpuSeconds);
   }
   if (madeRoot && !o.keep) {
     std::error_code ec;

@@ -37,13 +37,15 @@ struct RangeState {
 // without bounds) that lie before the start or after the end replace it.
 void ExtendByAudio(const std::vector<_struct_audio_index>& audio, bool useBounds,
                    RangeState& range) {
-  for (const _struct_audio_index& entry : audio) {
-    const std::string text = FormatTimeText(entry.time);
-    if ((!useBounds || entry.time >= range.lo) && text < range.start) range.start = text;
+  // Each entry's text is made once for both passes.
+  std::vector<std::string> texts;
+  texts.reserve(audio.size());
+  for (const _struct_audio_index& entry : audio) texts.push_back(FormatTimeText(entry.time));
+  for (size_t i = 0; i < audio.size(); ++i) {
+    if ((!useBounds || audio[i].time >= range.lo) && texts[i] < range.start) range.start = texts[i];
   }
-  for (const _struct_audio_index& entry : audio) {
-    const std::string text = FormatTimeText(entry.time);
-    if ((!useBounds || entry.time <= range.hi) && text > range.end) range.end = text;
+  for (size_t i = 0; i < audio.size(); ++i) {
+    if ((!useBounds || audio[i].time <= range.hi) && texts[i] > range.end) range.end = texts[i];
   }
 }
 

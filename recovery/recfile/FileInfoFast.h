@@ -46,6 +46,9 @@ class CTavRegionCache {
 
  private:
   CTavHeaderRegion m_kept;
+  // The files of a camera mostly share a codec: the region of the last one
+  // read is the first read of the next.
+  int64_t m_expectedRegion = CTavHeaderRegion::kDefaultFirstRead;
 };
 
 // GetCNTInfo with the same results, repairs and log lines, reading the file's

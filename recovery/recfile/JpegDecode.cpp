@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <jpeglib.h>
@@ -138,7 +139,9 @@ int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
 // may raise an error there.
 bool OnlyRestartsBeforeEnd(const uint8_t* rest, size_t length) {
   for (size_t i = 0; i < length; ++i) {
-    if (rest[i] != 0xFF) continue;
+    const void* mark = std::memchr(rest + i, 0xFF, length - i);
+    if (mark == nullptr) return true;
+    i = static_cast<size_t>(static_cast<const uint8_t*>(mark) - rest);
     size_t j = i + 1;
     while (j < length && rest[j] == 0xFF) ++j;  // fill bytes
     if (j == length) return true;               // the false end follows

@@ -48,6 +48,11 @@ CTavFile& CTavFile::operator=(CTavFile&& other) noexcept {
 }
 
 bool CTavFile::Open(const std::string& path, Mode mode) {
+  int64_t length = 0;
+  return Open(path, mode, length);
+}
+
+bool CTavFile::Open(const std::string& path, Mode mode, int64_t& length) {
   Close();
   const int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (InjectFault(FileOp::Open)) return false;
@@ -59,6 +64,7 @@ bool CTavFile::Open(const std::string& path, Mode mode) {
     return false;
   }
   m_path = path;
+  length = static_cast<int64_t>(st.st_size);
   return true;
 }
 

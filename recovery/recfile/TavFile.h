@@ -20,6 +20,8 @@ class CTavFile {
 
   // Opens an existing file in binary mode; other openers may read and write.
   bool Open(const std::string& path, Mode mode);
+  // The same, giving the file's length at the open (one status query less).
+  bool Open(const std::string& path, Mode mode, int64_t& length);
   // Creates a new empty file with a unique name beside `neighbourPath` (same
   // folder, name beginning with "." so folder listings skip it) and opens it
   // for reading and writing. The chosen path is in Path().

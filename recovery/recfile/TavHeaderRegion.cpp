@@ -7,28 +7,28 @@
 
 namespace {
 
-// Every codec but JPEG keeps its header region in the first 16 KiB; JPEG's
-// needs a second read for the rest of its 64 KiB.
-constexpr int64_t kFirstRead = 16384;
+constexpr int64_t kSmallestRegion = 4096;
 constexpr int64_t kLargestRegion = 65536;
 
-// The region a file's codec byte calls for; the largest for an unknown codec
+// The region a file's codec byte calls for; 16 KiB for an unknown codec
 // (whose readers stop at the header anyway).
 int64_t RegionOf(const std::vector<uint8_t>& firstBytes) {
-  if (firstBytes.size() < kTavHeaderSize) return kFirstRead;
+  if (firstBytes.size() < kTavHeaderSize) return CTavHeaderRegion::kDefaultFirstRead;
   _struct_file_header header;
   DecodeFileHeader(firstBytes.data(), header);
   const int32_t required = RequiredDataOffset(header.codec);
-  return required > 0 ? required : kFirstRead;
+  return required > 0 ? required : CTavHeaderRegion::kDefaultFirstRead;
 }
 
 }  // namespace
 
-bool CTavHeaderRegion::ReadRegion(const CTavFile& file) {
-  m_bytes.resize(static_cast<size_t>(std::min(m_length, kFirstRead)));
-  int64_t got = file.ReadAt(0, m_bytes.data(), m_bytes.size());
+bool CTavHeaderRegion::ReadRegion(const CTavFile& file, int64_t expectedRegion) {
+  const int64_t first = std::clamp(expectedRegion, kSmallestRegion, kLargestRegion);
+  m_bytes.resize(static_cast<size_t>(std::min(m_length, first)));
+  const int64_t got = file.ReadAt(0, m_bytes.data(), m_bytes.size());
   if (got != static_cast<int64_t>(m_bytes.size())) return false;
-  const int64_t wanted = std::min(m_length, RegionOf(m_bytes));
+  m_region = RegionOf(m_bytes);
+  const int64_t wanted = std::min(m_length, m_region);
   if (wanted > got) {
     m_bytes.resize(static_cast<size_t>(wanted));
     const size_t rest = static_cast<size_t>(wanted - got);
@@ -39,16 +39,16 @@ bool CTavHeaderRegion::ReadRegion(const CTavFile& file) {
   return true;
 }
 
-CTavHeaderRegion::State CTavHeaderRegion::Read(const std::string& path) {
+CTavHeaderRegion::State CTavHeaderRegion::Read(const std::string& path, int64_t expectedRegion) {
   m_path = path;
   m_bytes.clear();
   m_length = -1;
+  m_region = kDefaultFirstRead;
   CTavFile file;
-  if (!file.Open(path, CTavFile::Mode::ReadOnly)) return m_state = State::Missing;
-  m_length = file.Length();
+  if (!file.Open(path, CTavFile::Mode::ReadOnly, m_length)) return m_state = State::Missing;
   // A length that changes under the read, or a failed read, leaves the
   // answer to the disk.
-  if (m_length < 0 || !ReadRegion(file)) {
+  if (m_length < 0 || !ReadRegion(file, expectedRegion)) {
     m_bytes.clear();
     return m_state = State::Failed;
   }

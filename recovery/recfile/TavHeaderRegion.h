@@ -13,6 +13,9 @@
 
 class CTavHeaderRegion {
  public:
+  // Every codec but JPEG keeps its header region in the first 16 KiB.
+  static constexpr int64_t kDefaultFirstRead = 16384;
+
   enum class State {
     Unread,   // nothing read yet
     Missing,  // the file could not be opened (as every reader would find)
@@ -23,8 +26,13 @@ class CTavHeaderRegion {
 
   // Opens `path` read-only, takes its length and reads its first
   // min(length, region) bytes, where the region is the codec's data_offset
-  // (the largest region when the codec is unknown). The file is closed again.
-  State Read(const std::string& path);
+  // (16 KiB when the codec is unknown). The file is closed again. The first
+  // read asks for `expectedRegion` bytes (the region of a file of the same
+  // recording, say), so a right guess reads the region in one go.
+  State Read(const std::string& path, int64_t expectedRegion = kDefaultFirstRead);
+
+  // The region the file's codec calls for (after Read).
+  int64_t Region() const { return m_region; }
 
   State GetState() const { return m_state; }
   const std::string& Path() const { return m_path; }
@@ -35,11 +43,12 @@ class CTavHeaderRegion {
   bool ReadExactly(int64_t offset, void* buffer, size_t size) const;
 
  private:
-  bool ReadRegion(const class CTavFile& file);
+  bool ReadRegion(const class CTavFile& file, int64_t expectedRegion);
 
   State m_state = State::Unread;
   std::string m_path;
   int64_t m_length = -1;
+  int64_t m_region = kDefaultFirstRead;
   std::vector<uint8_t> m_bytes;  // the first min(length, region) bytes
 };
 

@@ -7,12 +7,16 @@ CTavHeaderRegion CTavRegionCache::Take(const std::string& path) {
     m_kept = CTavHeaderRegion();
     return region;
   }
-  region.Read(path);
+  region.Read(path, m_expectedRegion);
+  m_expectedRegion = region.Region();
   return region;
 }
 
 const CTavHeaderRegion& CTavRegionCache::Peek(const std::string& path) {
-  if (m_kept.GetState() == CTavHeaderRegion::State::Unread || m_kept.Path() != path) m_kept.Read(path);
+  if (m_kept.GetState() == CTavHeaderRegion::State::Unread || m_kept.Path() != path) {
+    m_kept.Read(path, m_expectedRegion);
+    m_expectedRegion = m_kept.Region();
+  }
   return m_kept;
 }
 

@@ -30,25 +30,33 @@ std::ostream& operator<<(std::ostream& out, const Info& info) {
   return out << info.result << " [" << info.start << "][" << info.end << "][" << info.count << "]";
 }
 
-// Every answer about `path` both ways; fails the test where they differ.
+// Every answer about `path` both ways, the region read with each first
+// read (a right or wrong guess of its size); fails the test where they differ.
 void ExpectSameAnswers(const std::string& path) {
-  CTavHeaderRegion region;
-  region.Read(path);
-  EXPECT_EQ(CheckTavRegion(region), CheckTavFile(path));
-
-  Info plain, once;
+  Info plain;
   plain.result = GetDataInfo(path, kLower, kUpper, plain.start, plain.end, plain.count);
-  const auto nextTime = [&path] {
-    CTavHeaderRegion next;
-    next.Read(NextMinuteCandidate(path));
-    return FirstWholeMinuteTimeOfRegion(next);
-  };
-  once.result = GetDataInfoFromRegion(region, kLower, kUpper, nextTime, once.start, once.end, once.count);
-  EXPECT_EQ(once, plain);
-
-  EXPECT_EQ(SoundOfRegion(region), GetSoundFromFile(path));
-  EXPECT_EQ(ResolutionOfRegion(region), GetResolutionFromFile(path));
-  EXPECT_EQ(FirstWholeMinuteTimeOfRegion(region), GetFirstWholeMinuteTime(path));
+  const int check = CheckTavFile(path);
+  const int sound = GetSoundFromFile(path);
+  const int resolution = GetResolutionFromFile(path);
+  const std::string wholeMinute = GetFirstWholeMinuteTime(path);
+  for (int64_t firstRead : {4096, 16384, 65536}) {
+    SCOPED_TRACE(firstRead);
+    CTavHeaderRegion region;
+    region.Read(path, firstRead);
+    EXPECT_EQ(CheckTavRegion(region), check);
+    Info once;
+    const auto nextTime = [&path] {
+      CTavHeaderRegion next;
+      next.Read(NextMinuteCandidate(path));
+      return FirstWholeMinuteTimeOfRegion(next);
+    };
+    once.result = GetDataInfoFromRegion(region, kLower, kUpper, nextTime, once.start, once.end,
+                                        once.count);
+    EXPECT_EQ(once, plain);
+    EXPECT_EQ(SoundOfRegion(region), sound);
+    EXPECT_EQ(ResolutionOfRegion(region), resolution);
+    EXPECT_EQ(FirstWholeMinuteTimeOfRegion(region), wholeMinute);
+  }
 }
 
 class HeaderRegion : public FileInfoTestFolder {
