@@ -35,15 +35,14 @@ uint32_t Seed() {
   return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20240105u;
 }
 
-// Database work files only: the temporaries of an interrupted copy or unite
-// are counted apart, as they hold no data of their own.
-std::string DatabaseWorkFiles(const std::string& save) {
-  std::string found;
+// The temporary copies of an interrupted copy, unite or repair, without the
+// database work files that the rebuild itself resumes from.
+int TemporaryCopies(const std::string& save) {
+  int count = 0;
   std::istringstream lines(LeftoverWorkFiles(save));
   for (std::string line; std::getline(lines, line);)
-    if (line.ends_with("_new.db") || line.ends_with("_bak.db"))
-      found += line + "\n";
-  return found;
+    if (!line.ends_with("_new.db") && !line.ends_with("_bak.db")) ++count;
+  return count;
 }
 
 // With RB_CRASH_KEEP naming a folder, a failed round's store is copied there.
@@ -53,8 +52,11 @@ void KeepForInspection(const std::string& save) {
     std::cout << "store kept in " << folder << "/save\n";
 }
 
-int CountLines(const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+// The name a repair's or unite's working copy of `file` (a path below the
+// save folder) has.
+std::string HiddenCopyOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return file.substr(0, slash + 1) + "." + file.substr(slash + 1) + ".Ab12Cd";
 }
 
 class CrashTest : public ::testing::Test {
@@ -132,6 +134,8 @@ TEST_F(CrashTest, RunAfterAKillEndsAsAnUninterruptedRun) {
       ++markedOK;
     }
 
+    temporaries += TemporaryCopies(save);
+
     const std::string output = tool.Path() + "/again.txt";
     ASSERT_EQ(RunTool(tool.Path(), {save}, output), 0) << ReadText(output);
     EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
@@ -140,8 +144,8 @@ TEST_F(CrashTest, RunAfterAKillEndsAsAnUninterruptedRun) {
     EXPECT_EQ(LostRecordings(s_reference->pristineFiles, s_reference->referenceFiles,
                              RecordingFiles(save), &staleSums),
               "");
-    EXPECT_EQ(DatabaseWorkFiles(save), "");
-    temporaries += CountLines(LeftoverWorkFiles(save));
+    // The rerun removes the temporary copies the kill left.
+    EXPECT_EQ(LeftoverWorkFiles(save), "");
     if (HasFailure()) {
       KeepForInspection(save);
       break;
@@ -150,7 +154,7 @@ TEST_F(CrashTest, RunAfterAKillEndsAsAnUninterruptedRun) {
 
   std::cout << "crash iterations: " << iterations << ", killed during the run: " << killed
             << ", RepairDate left on a day: " << markedDay << ", RepairOK: " << markedOK
-            << ", temporary files left: " << temporaries
+            << ", temporary copies left by the kill (removed by the rerun): " << temporaries
             << ", repaired files with a stale header sum: " << staleSums << ", seed " << seed
             << ", uninterrupted run " << runMicros / 1000 << " ms\n";
   RecordProperty("iterations", iterations);
@@ -185,8 +189,25 @@ TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
       {"united file in place, extended file not yet deleted",
        [&](const std::string& save) { writeFile(save + "/" + united, s_reference->referenceFiles.at(united)); },
        0},
-      // No reader checks the sum, so the rerun finds nothing to repair and
-      // the sum stays 0: the recording and the index are whole.
+      // The repair works on a hidden copy: a kill leaves the damaged file
+      // whole and the copy beside it, half or wholly written.
+      {"repair copy half written beside the damaged file",
+       [&](const std::string& save) {
+         const std::string bytes = s_reference->referenceFiles.at(repaired);
+         writeFile(save + "/" + HiddenCopyOf(repaired), bytes.substr(0, bytes.size() / 2));
+       },
+       0},
+      {"repair copy finished, not yet renamed over the damaged file",
+       [&](const std::string& save) {
+         writeFile(save + "/" + HiddenCopyOf(repaired), s_reference->referenceFiles.at(repaired));
+       },
+       0},
+      {"copy of the backup database half written",
+       [&](const std::string& save) { writeFile(dayFile(save, "_bak.db.Ab12Cd"), oldDb.substr(0, oldDb.size() / 2)); },
+       0},
+      // A file an older in-place repair left: no reader checks the sum, so
+      // the rerun finds nothing to repair and the sum stays 0; the recording
+      // and the index are whole.
       {"repaired file with its header sum not yet written",
        [&](const std::string& save) {
          std::string bytes = s_reference->referenceFiles.at(repaired);
@@ -222,7 +243,7 @@ TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
                              &staleSums),
               "");
     EXPECT_EQ(staleSums, cut.staleSums);
-    EXPECT_EQ(DatabaseWorkFiles(save), "");
+    EXPECT_EQ(LeftoverWorkFiles(save), "");
   }
 }
 
