@@ -71,17 +71,19 @@ void CNewRowTally::AddCommitted(const std::vector<_struct_cnt_info>& rows, uint3
 }
 
 void CNewRowTally::Totals(std::vector<RecordingTotals>& out) const {
+  // ORDER BY rec_id,cam_id: bytes compared as memcmp (BINARY), then the integer.
+  std::vector<const std::pair<const std::pair<std::string, int32_t>, Sums>*> order;
+  order.reserve(m_sums.size());
+  for (const auto& entry : m_sums) order.push_back(&entry);
+  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
   out.clear();
-  out.reserve(m_sums.size());
-  for (const auto& [key, sums] : m_sums) {
+  out.reserve(order.size());
+  for (const auto* entry : order) {
+    const Sums& sums = entry->second;
     // Read back as sqlite3_column_int would: the low 32 bits.
-    out.push_back(RecordingTotals{key.first, key.second, static_cast<int32_t>(sums.start),
+    out.push_back(RecordingTotals{entry->first.first, entry->first.second, static_cast<int32_t>(sums.start),
                                   static_cast<int32_t>(sums.end), sums.size, static_cast<int32_t>(sums.img)});
   }
-  // ORDER BY rec_id,cam_id: bytes compared as memcmp (BINARY), then the integer.
-  std::sort(out.begin(), out.end(), [](const RecordingTotals& a, const RecordingTotals& b) {
-    return a.rec_id != b.rec_id ? a.rec_id < b.rec_id : a.cam_id < b.cam_id;
-  });
 }
 
 }  // namespace idxdb

@@ -11,8 +11,9 @@ inline constexpr int kLogWrn = 2;
 inline constexpr int kLogErr = 3;
 
 // Reads the 17 idx_tb columns (in kIdxColumns order, from column 0) into
-// `record`.
-void ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record);
+// `record`. `storedTexts` reads the text columns as stored bytes, the same
+// texts without a copy, for statements on a UTF-8 database only.
+void ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record, bool storedTexts = false);
 
 }  // namespace idxdb
 

@@ -27,8 +27,9 @@ std::string SelectOldIdxSql() {
 
 }  // namespace
 
-void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) {
-  record.rec_id = stmt.ColumnText(0);
+void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record, bool storedTexts) {
+  auto text = [&](int column) { return storedTexts ? stmt.ColumnStoredBytes(column) : stmt.ColumnTextView(column); };
+  record.rec_id = text(0);
   record.active_flg = stmt.ColumnInt(1);
   record.cam_id = stmt.ColumnInt(2);
   record.format = stmt.ColumnInt(3);
@@ -37,8 +38,8 @@ void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) {
   record.end_time = stmt.ColumnInt(6);
   record.rec_trigger = stmt.ColumnInt(7);
   record.rec_mode = stmt.ColumnInt(8);
-  record.keyword1 = stmt.ColumnText(9);
-  record.keyword2 = stmt.ColumnText(10);
+  record.keyword1 = text(9);
+  record.keyword2 = text(10);
   record.rec_size = stmt.ColumnInt64(11);
   record.sound = stmt.ColumnInt(12);
   record.resolution = stmt.ColumnInt(13);

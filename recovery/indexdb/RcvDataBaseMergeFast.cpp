@@ -62,7 +62,8 @@ int CRcvDataBaseManager::GetCntReserveFromOldDBFast(std::vector<_struct_cnt_info
   // One read of the old minute rows serves every camera of the day.
   RefreshOldReserves();
   if (!m_oldReserves.usable) return GetCntReserveFromOldDB(rows);
-  for (_struct_cnt_info& row : rows) m_oldReserves.table.Find(row.rec_id, row.cam_id, row.hour, row.minute, row.reserve01);
+  for (_struct_cnt_info& row : rows)
+    m_oldReserves.table.Find(row.rec_id, row.cam_id, row.hour, row.minute, row.reserve01);
   return 0;
 }
 
@@ -106,7 +107,7 @@ bool ReadOldRecordings(const std::string& bakDbPath, OldRecordings& out) {
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     if (!HasLookupKey(stmt)) continue;
     _struct_idx_info row;
-    idxdb::ReadIdxRow(stmt, row);
+    idxdb::ReadIdxRow(stmt, row, true);  // a UTF-8 table (IsPlainTable)
     RecordingKey key(row.rec_id, row.cam_id);
     // Several rows of one recording: the last one wins.
     out.insert_or_assign(std::move(key), std::move(row));

@@ -51,7 +51,7 @@ ScanResult SumMinuteRows(sqlite3* db, std::vector<Accumulated>& out) {
     if (stmt.ColumnType(0) != SQLITE_TEXT) return ScanResult::kNeedsSql;
     for (int column = 1; column <= 5; ++column)
       if (stmt.ColumnType(column) != SQLITE_INTEGER) return ScanResult::kNeedsSql;
-    const std::string_view recId = stmt.ColumnTextView(0);
+    const std::string_view recId = stmt.ColumnStoredBytes(0);  // a UTF-8 table: the text itself
     const int64_t camId = stmt.ColumnInt64(1);
     const int64_t start = stmt.ColumnInt64(2), end = stmt.ColumnInt64(3);
     const int64_t size = stmt.ColumnInt64(4), img = stmt.ColumnInt64(5);

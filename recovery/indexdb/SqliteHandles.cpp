@@ -78,4 +78,12 @@ int32_t SqliteStatement::ColumnInt(int column) const { return sqlite3_column_int
 
 int64_t SqliteStatement::ColumnInt64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
+std::string_view SqliteStatement::ColumnStoredBytes(int column) const {
+  const int type = sqlite3_column_type(m_stmt, column);
+  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return ColumnTextView(column);
+  const void* bytes = sqlite3_column_blob(m_stmt, column);
+  if (bytes == nullptr) return {};
+  return std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
 }  // namespace idxdb

@@ -58,6 +58,11 @@ class SqliteStatement {
   std::string ColumnText(int column) const;
   // The same bytes without a copy, valid until the next step or reset.
   std::string_view ColumnTextView(int column) const;
+  // For a TEXT or BLOB value, its bytes as stored, valid until the next step
+  // or reset; the same bytes ColumnText gives in a UTF-8 database, without
+  // the copy SQLite makes to add a terminating zero. Other values as
+  // ColumnTextView.
+  std::string_view ColumnStoredBytes(int column) const;
   int32_t ColumnInt(int column) const;
   int64_t ColumnInt64(int column) const;
 
