@@ -1,9 +1,31 @@
 #include "recovery/indexdb/FileStamp.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace idxdb {
+namespace {
+
+constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool ReadHeader(const std::string& path, std::array<unsigned char, 100>& header) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  return file && std::fread(header.data(), 1, header.size(), file.get()) == header.size();
+}
+
+}  // namespace
+
+bool FileStamp::ShowsEveryCommit() const {
+  // Bytes 18 and 19 are 1 in rollback-journal mode, 2 in WAL mode.
+  return exists && std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 && header[18] == 1 && header[19] == 1;
+}
 
 FileStamp FileStamp::Of(const std::string& path) {
   FileStamp stamp;
@@ -14,8 +36,19 @@ FileStamp FileStamp::Of(const std::string& path) {
   const auto modified = std::filesystem::last_write_time(file, ec);
   if (ec) return FileStamp{};
   stamp.modified = static_cast<int64_t>(modified.time_since_epoch().count());
+  if (!ReadHeader(path, stamp.header)) return FileStamp{};
   stamp.exists = true;
   return stamp;
+}
+
+bool ReadChangeCounter(const std::string& path, uint32_t& counter) {
+  FileStamp stamp;
+  if (!ReadHeader(path, stamp.header)) return false;
+  stamp.exists = true;
+  if (!stamp.ShowsEveryCommit()) return false;
+  const auto& h = stamp.header;
+  counter = (uint32_t{h[24]} << 24) | (uint32_t{h[25]} << 16) | (uint32_t{h[26]} << 8) | h[27];
+  return true;
 }
 
 }  // namespace idxdb

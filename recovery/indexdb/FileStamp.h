@@ -1,6 +1,10 @@
 #pragma once
-// Size and modification time of a file: what the manager compares to know
-// that a database it read earlier is still the same file.
+// What the manager compares to know that a database file it read earlier is
+// still the same: size, modification time and the 100-byte SQLite header,
+// whose change counter every commit in rollback-journal mode moves (the
+// modification time alone is too coarse on some file systems to see a
+// write in the same few milliseconds).
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,10 +14,20 @@ struct FileStamp {
   bool exists = false;
   uintmax_t size = 0;
   int64_t modified = 0;  // in the file system's own clock ticks
+  std::array<unsigned char, 100> header{};
 
   bool operator==(const FileStamp&) const = default;
 
+  // True when the file is an SQLite database in rollback-journal mode, whose
+  // header shows every committed change; a WAL database keeps its changes
+  // in another file and is never taken as unchanged.
+  bool ShowsEveryCommit() const;
+
   static FileStamp Of(const std::string& path);
 };
+
+// The change counter of the database file at `path` (header offset 24), when
+// the file is an SQLite database in rollback-journal mode.
+bool ReadChangeCounter(const std::string& path, uint32_t& counter);
 
 }  // namespace idxdb

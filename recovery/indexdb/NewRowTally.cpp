@@ -1,33 +1,9 @@
 #include "recovery/indexdb/NewRowTally.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <functional>
-#include <memory>
 
 namespace idxdb {
-namespace {
-
-constexpr size_t kHeaderBytes = 100;
-constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
-bool ReadChangeCounter(const std::string& path, uint32_t& counter) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  unsigned char header[kHeaderBytes];
-  if (std::fread(header, 1, kHeaderBytes, file.get()) != kHeaderBytes) return false;
-  // Bytes 18 and 19 are 1 in rollback-journal mode, 2 in WAL mode.
-  if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || header[18] != 1 || header[19] != 1) return false;
-  counter = (uint32_t{header[24]} << 24) | (uint32_t{header[25]} << 16) | (uint32_t{header[26]} << 8) | header[27];
-  return true;
-}
 
 size_t CNewRowTally::KeyHash::operator()(const std::pair<std::string, int32_t>& key) const {
   return std::hash<std::string>{}(key.first) ^ (static_cast<size_t>(static_cast<uint32_t>(key.second)) * 0x9E3779B97F4A7C15ULL);

@@ -11,15 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "recovery/indexdb/FileStamp.h"
 #include "recovery/indexdb/IdxRecords.h"
 #include "recovery/indexdb/RecordingTotals.h"
 
 namespace idxdb {
-
-// The change counter of the database file at `path` (header offset 24), when
-// the file is an SQLite database in rollback-journal mode (the only mode in
-// which every commit moves the counter).
-bool ReadChangeCounter(const std::string& path, uint32_t& counter);
 
 class CNewRowTally {
  public:

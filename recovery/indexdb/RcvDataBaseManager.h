@@ -75,6 +75,14 @@ class CRcvDataBaseManager {
   void SetBusyTimeoutForTesting(std::function<int(int requested_ms)> map);
   // Sees every log line (label kind and formatted text) of this manager.
   void SetLogObserverForTesting(std::function<void(int kind, const std::string& text)> observer);
+  // Which way the fast carry-over and merge went, counted since construction.
+  struct FastPathCounts {
+    int oldMinuteReads = 0;  // whole reads of the backup's cnt_tb into memory
+    int totalsFromTally = 0;  // merges that took the totals kept while inserting
+    int totalsFromScan = 0;   // merges that summed the new cnt_tb in one read
+    int mergesPerRecording = 0;  // fast merges that went recording by recording
+  };
+  const FastPathCounts& FastPathCountsForTesting() const { return m_fastPathCounts; }
 
   // Merge progress in percent; written by the worker, read by the dialog.
   std::atomic<int> m_nProgress;
@@ -134,6 +142,7 @@ class CRcvDataBaseManager {
   idxdb::CDbFileOps* m_pFileOps;
   OldReserveCache m_oldReserves;
   idxdb::CNewRowTally m_newRows;
+  FastPathCounts m_fastPathCounts;
   std::function<int(int)> m_fnBusyTimeout;
   std::function<void(int, const std::string&)> m_fnLogObserver;
 };

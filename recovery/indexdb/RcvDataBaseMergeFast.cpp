@@ -36,7 +36,8 @@ void CRcvDataBaseManager::ForgetOldReserves() {
 
 void CRcvDataBaseManager::RefreshOldReserves() {
   const idxdb::FileStamp before = idxdb::FileStamp::Of(m_strBakDBPath);
-  if (m_oldReserves.read && before.exists && before == m_oldReserves.stamp && m_oldReserves.path == m_strBakDBPath)
+  if (m_oldReserves.read && before.ShowsEveryCommit() && before == m_oldReserves.stamp &&
+      m_oldReserves.path == m_strBakDBPath)
     return;
   ForgetOldReserves();
   if (!before.exists) return;
@@ -44,6 +45,7 @@ void CRcvDataBaseManager::RefreshOldReserves() {
   // Read-only: the backup is never written, and a missing one never created.
   if (db.OpenReadOnly(m_strBakDBPath) != SQLITE_OK) return;
   const bool loaded = m_oldReserves.table.Load(db.get());
+  ++m_fastPathCounts.oldMinuteReads;
   const bool closed = db.Close() == SQLITE_OK;
   // A file that changed while it was read describes neither state.
   if (!closed || !(idxdb::FileStamp::Of(m_strBakDBPath) == before)) {
@@ -64,6 +66,9 @@ int CRcvDataBaseManager::GetCntReserveFromOldDBFast(std::vector<_struct_cnt_info
   if (!m_oldReserves.usable) return GetCntReserveFromOldDB(rows);
   for (_struct_cnt_info& row : rows)
     m_oldReserves.table.Find(row.rec_id, row.cam_id, row.hour, row.minute, row.reserve01);
+  // Only a file whose header shows every change can be known unchanged at
+  // the next camera; any other (a WAL database) is read again then.
+  if (!m_oldReserves.stamp.ShowsEveryCommit()) ForgetOldReserves();
   return 0;
 }
 
@@ -140,8 +145,14 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
   std::vector<idxdb::RecordingTotals> totals;
   // The new database is the tool's own; if even it cannot be read in one go,
   // the recording-by-recording merge reports what went wrong.
-  if (!TotalsFromTally(totals) && !idxdb::ReadAllTotals(m_strNewDBPath, totals))
+  if (TotalsFromTally(totals)) {
+    ++m_fastPathCounts.totalsFromTally;
+  } else if (idxdb::ReadAllTotals(m_strNewDBPath, totals)) {
+    ++m_fastPathCounts.totalsFromScan;
+  } else {
+    ++m_fastPathCounts.mergesPerRecording;
     return GetIdxAndInsert(resolutions, sound_list);
+  }
   if (totals.empty()) {
     DeleteDataBaseAll();
     return 0;

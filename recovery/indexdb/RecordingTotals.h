@@ -17,8 +17,9 @@ struct RecordingTotals {
   int32_t img_total = 0;
 };
 
-// False when the database cannot be opened or any read failed (then the
-// caller asks recording by recording, which reports what went wrong).
+// False when the database cannot be opened, a read failed or a minute row is
+// not as the tool writes it; then the caller merges recording by recording,
+// which reports what went wrong and treats odd rows its own way.
 bool ReadAllTotals(const std::string& newDbPath, std::vector<RecordingTotals>& out);
 
 }  // namespace idxdb

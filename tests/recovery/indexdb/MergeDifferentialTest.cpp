@@ -2,10 +2,13 @@
 // they stand in for: on the same day and the same old database (ordinary,
 // odd or damaged) both give the same databases, files, results, progress
 // and log lines, and neither writes to the backup.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,6 +31,9 @@ using idxdb::testing::SqlRow;
 using idxdb::testing::WriteDayDatabase;
 
 constexpr int kDay = 20261216;
+
+// A connection that holds a write lock on a database between two events.
+std::shared_ptr<idxdb::SqliteConnection> g_lockHolder;
 
 // What the run hands the database for one day, and the recorder's old rows.
 struct DayInput {
@@ -137,12 +143,21 @@ struct DayOutcome {
   std::string backupBytes;
   bool backupUnchanged = false;
   std::vector<std::string> log;
+  CRcvDataBaseManager::FastPathCounts counts;
+};
+
+// Changes made while a day is built: between the carry-over and the
+// insertion of camera i, after camera i, and before the merge.
+struct DayEvents {
+  std::function<void(CRcvDataBaseManager&, size_t camera)> beforeInsert;
+  std::function<void(CRcvDataBaseManager&, size_t camera)> afterCamera;
+  std::function<void(CRcvDataBaseManager&)> beforeMerge;
 };
 
 // Prepares the current database (a day input, then `damage`) in a folder of
 // its own, builds the day one way and records what came of it.
 DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::string& dbPath)>& damage, bool fast,
-                    int cancelAtCheck = 0) {
+                    int cancelAtCheck = 0, const DayEvents& events = {}) {
   TempFolder folder;
   const std::string dbPath = folder.path() + "/20261216.db";
   if (damage) damage(dbPath);
@@ -155,14 +170,19 @@ DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::s
   manager.SetLogObserverForTesting([&](int kind, const std::string& text) {
     out.log.push_back(std::to_string(kind) + text);
   });
-  for (std::vector<_struct_cnt_info> rows : input.cameras) {
+  for (size_t camera = 0; camera < input.cameras.size(); ++camera) {
+    std::vector<_struct_cnt_info> rows = input.cameras[camera];
     out.reserveResults.push_back(fast ? manager.GetCntReserveFromOldDBFast(rows)
                                       : manager.GetCntReserveFromOldDB(rows));
+    if (events.beforeInsert) events.beforeInsert(manager, camera);
     manager.InsertCNTArray(rows);
+    if (events.afterCamera) events.afterCamera(manager, camera);
   }
+  if (events.beforeMerge) events.beforeMerge(manager);
   out.mergeResult = fast ? manager.GetIdxAndInsertFast(input.resolutions, input.sounds)
                          : manager.GetIdxAndInsert(input.resolutions, input.sounds);
   out.progress = manager.m_nProgress;
+  out.counts = manager.FastPathCountsForTesting();
   out.files = folder.Files();
   out.newDb = Dump(manager.m_strNewDBPath);
   out.db = Dump(dbPath);
@@ -172,10 +192,12 @@ DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::s
   return out;
 }
 
-void ExpectSameOutcome(const DayInput& input, const std::function<void(const std::string&)>& damage,
-                       int cancelAtCheck = 0) {
-  const DayOutcome specified = BuildDay(input, damage, false, cancelAtCheck);
-  const DayOutcome fast = BuildDay(input, damage, true, cancelAtCheck);
+// Returns what the fast way did, for checks of the way it went.
+CRcvDataBaseManager::FastPathCounts ExpectSameOutcome(const DayInput& input,
+                                                      const std::function<void(const std::string&)>& damage,
+                                                      int cancelAtCheck = 0, const DayEvents& events = {}) {
+  const DayOutcome specified = BuildDay(input, damage, false, cancelAtCheck, events);
+  const DayOutcome fast = BuildDay(input, damage, true, cancelAtCheck, events);
   EXPECT_EQ(fast.reserveResults, specified.reserveResults);
   EXPECT_EQ(fast.mergeResult, specified.mergeResult);
   EXPECT_EQ(fast.progress, specified.progress);
@@ -183,8 +205,9 @@ void ExpectSameOutcome(const DayInput& input, const std::function<void(const std
   EXPECT_EQ(fast.newDb, specified.newDb);
   EXPECT_EQ(fast.db, specified.db);
   EXPECT_EQ(fast.backupBytes, specified.backupBytes);
-  EXPECT_TRUE(fast.backupUnchanged);
+  EXPECT_EQ(fast.backupUnchanged, specified.backupUnchanged);  // unchanged unless a test event changed it
   EXPECT_EQ(fast.log, specified.log);
+  return fast.counts;
 }
 
 // The old database as the recorder left it, then changed by `sql`.
@@ -200,7 +223,17 @@ std::function<void(const std::string&)> OldDbThen(const DayInput& input, const s
 TEST(MergeDifferentialTest, GeneratedDaysGiveTheSameDatabases) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
-    const DayInput input = MakeDay(seed);
+    DayInput input = MakeDay(seed);
+    // An ordinary day goes the fast way all through: one read of the old
+    // minute rows, the totals from what was inserted.
+    const auto counts = ExpectSameOutcome(input, OldDbThen(input, ""));
+    EXPECT_EQ(counts.oldMinuteReads, 1);
+    EXPECT_EQ(counts.totalsFromTally, 1);
+    // The recorder writes the minute rows of all cameras as the minutes
+    // pass: the old rows of one recording lie scattered and out of order,
+    // and the first value of a key is the first in the table, not in time.
+    std::shuffle(input.oldCnt.begin(), input.oldCnt.end(), std::mt19937(seed));
+    std::shuffle(input.oldIdx.begin(), input.oldIdx.end(), std::mt19937(seed));
     ExpectSameOutcome(input, OldDbThen(input, ""));
   }
 }
@@ -217,6 +250,11 @@ TEST(MergeDifferentialTest, OddOldDatabasesGiveTheSameDatabases) {
       "UPDATE idx_tb SET cam_id=cam_id||'x' WHERE idx_id%2=1; UPDATE idx_tb SET cam_id=cam_id+0.5 WHERE idx_id%3=0;"
       "UPDATE cnt_tb SET minute=minute||'x' WHERE cnt_id%2=1; UPDATE cnt_tb SET hour=NULL WHERE cnt_id%5=0;",
       "UPDATE idx_tb SET rec_id=NULL, keyword1=NULL WHERE idx_id%4=0; UPDATE cnt_tb SET reserve01=x'41' WHERE cnt_id%4=0;",
+      // texts with a zero byte or bytes that are not UTF-8, read without the copy that adds a terminator
+      "UPDATE idx_tb SET keyword1=CAST(x'300041' AS TEXT), keyword2=CAST(x'46ff' AS TEXT) WHERE idx_id%2=0;"
+      "UPDATE cnt_tb SET reserve01=CAST(x'5200ff' AS TEXT) WHERE cnt_id%3=0; UPDATE cnt_tb SET reserve01=x'' WHERE cnt_id%5=0;",
+      // a database of the recorder in WAL mode
+      "PRAGMA journal_mode=WAL;",
       // indexes that change the row order of a lookup, a case-blind key, other tables
       "CREATE INDEX old_order ON idx_tb(rec_id, cam_id, end_time DESC);"
       "CREATE INDEX old_cnt_order ON cnt_tb(rec_id, cam_id, hour, minute, reserve01 DESC);",
@@ -300,6 +338,89 @@ TEST(MergeDifferentialTest, OldRowsAreReadOnceBeforeTheRecordings) {
   EXPECT_EQ(log.Count("{3101}"), 0);
   EXPECT_EQ(log.Count("{1106}GetIdxInfoFromOldDB() [err:-2]"), 0);
   EXPECT_FALSE(idxdb::testing::ReadIdxTable(manager.m_strNewDBPath).empty());
+}
+
+// The carry-over reads the backup's minute rows once for the day and the
+// merge takes the totals from what was inserted: a backup or new database
+// changed while the day is built must still give what the lookups per row
+// give.
+TEST(MergeDifferentialTest, DatabasesChangedDuringTheDayGiveTheSameDatabases) {
+  const DayInput input = MakeDay(9);
+  ASSERT_GE(input.cameras.size(), 2u);
+  auto onBackup = [](const std::string& sql) {
+    return [sql](CRcvDataBaseManager& manager, size_t camera) {
+      if (camera == 0) {
+        ASSERT_EQ(ExecOnDatabase(manager.m_strBakDBPath, sql), 0) << sql;
+      }
+    };
+  };
+  auto onNew = [](const std::string& sql) {
+    return [sql](CRcvDataBaseManager& manager) { ASSERT_EQ(ExecOnDatabase(manager.m_strNewDBPath, sql), 0) << sql; };
+  };
+  const std::map<std::string, DayEvents> cases = {
+      {"backup values changed after the first camera",
+       {nullptr, onBackup("UPDATE cnt_tb SET reserve01='changed'||cnt_id; UPDATE cnt_tb SET reserve01=NULL WHERE cnt_id%2=0;"),
+        nullptr}},
+      {"backup rows added after the first camera",
+       {nullptr, onBackup("INSERT INTO cnt_tb (rec_id,cam_id,hour,minute,reserve01) SELECT rec_id,cam_id+1,hour,minute,"
+                          "'moved' FROM cnt_tb;"),
+        nullptr}},
+      {"backup removed after the first camera",
+       {nullptr, [](CRcvDataBaseManager& manager, size_t camera) {
+          if (camera == 0) std::filesystem::remove(manager.m_strBakDBPath);
+        }, nullptr}},
+      {"backup replaced by another file after the first camera",
+       {nullptr, [](CRcvDataBaseManager& manager, size_t camera) {
+          if (camera == 0) std::ofstream(manager.m_strBakDBPath) << "not a database any more";
+        }, nullptr}},
+      {"new minute row changed before the merge", {nullptr, nullptr, onNew("UPDATE cnt_tb SET size=size+7 WHERE cnt_id=2;")}},
+      {"new minute row added before the merge",
+       {nullptr, nullptr,
+        onNew("INSERT INTO cnt_tb (rec_id,cam_id,hour,minute,start_time,end_time,size,img) VALUES "
+              "('20261216_070000',0,23,59,235900000,235959999,5,6);")}},
+      {"new minute rows of other types before the merge",
+       {nullptr, nullptr,
+        onNew("UPDATE cnt_tb SET start_time='x' WHERE cnt_id=1; UPDATE cnt_tb SET rec_id=CAST(rec_id AS BLOB) "
+              "WHERE cnt_id=3; UPDATE cnt_tb SET img=NULL WHERE cnt_id=4; UPDATE cnt_tb SET size=1.5 WHERE cnt_id=5;")}},
+      {"new minute sizes that overflow a sum before the merge",
+       {nullptr, nullptr, onNew("UPDATE cnt_tb SET size=9223372036854775000;")}},
+      {"new database changed between two cameras",
+       {nullptr, [](CRcvDataBaseManager& manager, size_t camera) {
+          if (camera == 0) {
+            ASSERT_EQ(ExecOnDatabase(manager.m_strNewDBPath, "DELETE FROM cnt_tb WHERE cnt_id%2=1;"), 0);
+          }
+        }, nullptr}},
+      {"new database locked while a camera's rows go in",
+       {[](CRcvDataBaseManager& manager, size_t camera) {
+          if (camera != 1) return;
+          // A writer that holds the new database makes every row of this camera fail.
+          auto holder = std::make_shared<idxdb::SqliteConnection>();
+          ASSERT_EQ(holder->OpenReadWrite(manager.m_strNewDBPath), SQLITE_OK);
+          ASSERT_EQ(sqlite3_exec(holder->get(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+          g_lockHolder = holder;
+        },
+        [](CRcvDataBaseManager&, size_t) { g_lockHolder.reset(); }, nullptr}},
+  };
+  for (const auto& [name, events] : cases) {
+    SCOPED_TRACE(name);
+    const auto counts = ExpectSameOutcome(input, OldDbThen(input, ""), 0, events);
+    // A change the fast way could not vouch for sends it the safe way.
+    if (events.beforeMerge || name.find("new database") == 0) {
+      EXPECT_EQ(counts.totalsFromTally, 0);
+    }
+    if (name.find("backup values") == 0 || name.find("backup rows") == 0) {
+      EXPECT_EQ(counts.oldMinuteReads, 2);
+    }
+  }
+}
+
+// Sizes that overflow a recording's sum while the rows go in: SQLite reports
+// the overflow to the merge, so the totals kept in memory must not hide it.
+TEST(MergeDifferentialTest, MinuteSizesThatOverflowASumGiveTheSameDatabases) {
+  DayInput input = MakeDay(6);
+  for (auto& rows : input.cameras)
+    for (_struct_cnt_info& row : rows) row.size = INT64_MAX / 2;
+  ExpectSameOutcome(input, OldDbThen(input, ""));
 }
 
 TEST(MergeDifferentialTest, EmptyDayDeletesTheSameFiles) {
