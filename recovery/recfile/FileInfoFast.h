@@ -34,7 +34,7 @@ int ResolutionOfRegion(const CTavHeaderRegion& region);
 
 // The header regions a minute scan has read ahead: the next minute's file,
 // read for the count of the file before it, is read again for its own row.
-// Holds one region (at most 64 KiB). Whoever changes or deletes a file while
+// Holds one region (at most 64 KiB, mostly 4 KiB). Whoever changes or deletes a file while
 // the cache lives clears it.
 class CTavRegionCache {
  public:
@@ -46,9 +46,9 @@ class CTavRegionCache {
 
  private:
   CTavHeaderRegion m_kept;
-  // The files of a camera mostly share a codec: the region of the last one
-  // read is the first read of the next.
-  int64_t m_expectedRegion = CTavHeaderRegion::kDefaultFirstRead;
+  // The files of a camera are mostly alike: what the last one needed is the
+  // first read of the next.
+  int64_t m_expectedBytes = CTavHeaderRegion::kDefaultFirstRead;
 };
 
 // GetCNTInfo with the same results, repairs and log lines, reading the file's

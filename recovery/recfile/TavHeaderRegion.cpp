@@ -7,48 +7,55 @@
 
 namespace {
 
-constexpr int64_t kSmallestRegion = 4096;
+constexpr int64_t kReadStep = 4096;
 constexpr int64_t kLargestRegion = 65536;
 
-// The region a file's codec byte calls for; 16 KiB for an unknown codec
-// (whose readers stop at the header anyway).
-int64_t RegionOf(const std::vector<uint8_t>& firstBytes) {
-  if (firstBytes.size() < kTavHeaderSize) return CTavHeaderRegion::kDefaultFirstRead;
+// The bytes of the header region its readers use: the header and both tables
+// (with the data sizes record), inside the region the codec byte calls for.
+// The zero bytes after them are never read. A file too short for a header, or
+// of an unknown codec, needs only its header.
+int64_t UsedRegionOf(const std::vector<uint8_t>& firstBytes) {
+  if (firstBytes.size() < kTavHeaderSize) return static_cast<int64_t>(kTavHeaderSize);
   _struct_file_header header;
   DecodeFileHeader(firstBytes.data(), header);
-  const int32_t required = RequiredDataOffset(header.codec);
-  return required > 0 ? required : CTavHeaderRegion::kDefaultFirstRead;
+  const int32_t region = RequiredDataOffset(header.codec);
+  if (region < 0) return static_cast<int64_t>(kTavHeaderSize);
+  const int64_t tables = static_cast<int64_t>(kTavHeaderSize) +
+                         std::max<int64_t>(header.video_count, 0) * static_cast<int64_t>(kTavVideoIndexSize) +
+                         std::max<int64_t>(header.audio_count, 0) * static_cast<int64_t>(kTavAudioIndexSize) +
+                         static_cast<int64_t>(kTavDataSizesSize);
+  return std::min<int64_t>(tables, region);
 }
+
+int64_t RoundUpToReadStep(int64_t bytes) { return (bytes + kReadStep - 1) / kReadStep * kReadStep; }
 
 }  // namespace
 
-bool CTavHeaderRegion::ReadRegion(const CTavFile& file, int64_t expectedRegion) {
-  const int64_t first = std::clamp(expectedRegion, kSmallestRegion, kLargestRegion);
+bool CTavHeaderRegion::ReadRegion(const CTavFile& file, int64_t expectedBytes) {
+  const int64_t first = std::clamp(RoundUpToReadStep(expectedBytes), kReadStep, kLargestRegion);
   m_bytes.resize(static_cast<size_t>(std::min(m_length, first)));
   const int64_t got = file.ReadAt(0, m_bytes.data(), m_bytes.size());
   if (got != static_cast<int64_t>(m_bytes.size())) return false;
-  m_region = RegionOf(m_bytes);
-  const int64_t wanted = std::min(m_length, m_region);
+  m_used = UsedRegionOf(m_bytes);
+  const int64_t wanted = std::min(m_length, RoundUpToReadStep(m_used));
   if (wanted > got) {
     m_bytes.resize(static_cast<size_t>(wanted));
     const size_t rest = static_cast<size_t>(wanted - got);
     if (file.ReadAt(got, m_bytes.data() + got, rest) != static_cast<int64_t>(rest)) return false;
-  } else {
-    m_bytes.resize(static_cast<size_t>(wanted));
   }
   return true;
 }
 
-CTavHeaderRegion::State CTavHeaderRegion::Read(const std::string& path, int64_t expectedRegion) {
+CTavHeaderRegion::State CTavHeaderRegion::Read(const std::string& path, int64_t expectedBytes) {
   m_path = path;
   m_bytes.clear();
   m_length = -1;
-  m_region = kDefaultFirstRead;
+  m_used = static_cast<int64_t>(kTavHeaderSize);
   CTavFile file;
   if (!file.Open(path, CTavFile::Mode::ReadOnly, m_length)) return m_state = State::Missing;
   // A length that changes under the read, or a failed read, leaves the
   // answer to the disk.
-  if (m_length < 0 || !ReadRegion(file, expectedRegion)) {
+  if (m_length < 0 || !ReadRegion(file, expectedBytes)) {
     m_bytes.clear();
     return m_state = State::Failed;
   }
@@ -62,7 +69,9 @@ bool CTavHeaderRegion::ReadExactly(int64_t offset, void* buffer, size_t size) co
     if (size > 0) std::memcpy(buffer, m_bytes.data() + offset, size);
     return true;
   }
-  // The whole file is in memory: the read passes its end.
+  // The whole file is in memory: the read passes its end. Otherwise the
+  // bytes lie beyond what was read (a picture, or a table entry past a
+  // damaged count): the file has them.
   if (static_cast<int64_t>(m_bytes.size()) >= m_length) return false;
   CTavFile file;
   return file.Open(m_path, CTavFile::Mode::ReadOnly) && file.ReadExactly(offset, buffer, size);

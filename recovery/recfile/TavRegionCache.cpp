@@ -7,15 +7,15 @@ CTavHeaderRegion CTavRegionCache::Take(const std::string& path) {
     m_kept = CTavHeaderRegion();
     return region;
   }
-  region.Read(path, m_expectedRegion);
-  m_expectedRegion = region.Region();
+  region.Read(path, m_expectedBytes);
+  m_expectedBytes = region.UsedBytes();
   return region;
 }
 
 const CTavHeaderRegion& CTavRegionCache::Peek(const std::string& path) {
   if (m_kept.GetState() == CTavHeaderRegion::State::Unread || m_kept.Path() != path) {
-    m_kept.Read(path, m_expectedRegion);
-    m_expectedRegion = m_kept.Region();
+    m_kept.Read(path, m_expectedBytes);
+    m_expectedBytes = m_kept.UsedBytes();
   }
   return m_kept;
 }

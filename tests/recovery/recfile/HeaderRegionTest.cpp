@@ -86,7 +86,8 @@ TEST_F(HeaderRegion, SoundDamagedAndCutFilesOfEveryCodecGiveTheSameAnswers) {
   struct Shape {
     int video, audio;
   };
-  const Shape shapes[] = {{0, 0}, {0, 3}, {1, 0}, {1, 2}, {7, 0}, {7, 5}};
+  // Tables from none to beyond the first 4 KiB read.
+  const Shape shapes[] = {{0, 0}, {0, 3}, {1, 0}, {1, 2}, {7, 0}, {7, 5}, {300, 200}};
   const std::vector<std::pair<tavgen::Damage, int>> damages = {
       {tavgen::Damage::None, 0},          {tavgen::Damage::ShortHeader, 0},
       {tavgen::Damage::HeaderOnly, 0},    {tavgen::Damage::TablesBeyondData, 2},
