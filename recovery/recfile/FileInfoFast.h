@@ -33,9 +33,9 @@ int SoundOfRegion(const CTavHeaderRegion& region);
 int ResolutionOfRegion(const CTavHeaderRegion& region);
 
 // The header regions a minute scan has read ahead: the next minute's file,
-// read for the count of the file before it, is read again for its own row.
-// Holds one region (at most 64 KiB, mostly 4 KiB). Whoever changes or deletes a file while
-// the cache lives clears it.
+// read for the count of the file before it, is not read again for its own
+// row. Holds one region (at most 64 KiB, mostly 4 KiB). Whoever changes or
+// deletes a file while the cache lives clears it.
 class CTavRegionCache {
  public:
   // The region of `path`: the one kept, which leaves the cache, or a fresh read.
