@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/FileInfoFast.h"
 #include "recovery/recfile/TavRepair.h"
 #include "tests/platform/FaultLoop.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
@@ -67,6 +68,8 @@ void PrintStates(const std::map<std::string, int>& states) {
   std::cout << '\n';
 }
 
+void ExpectMinuteRowKeepsTheFile(const RepairCase& repairCase, bool sticky, bool fast);
+
 class RepairFaultTest : public ::testing::TestWithParam<std::tuple<RepairCase, bool>> {};
 
 TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
@@ -107,11 +110,19 @@ TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
   PrintStates(states);
 }
 
-// The minute row of a damaged file, read through one repair: a failed
-// operation never makes GetCNTInfo call the file unreadable (the scan would
-// delete it), and the file is the original or the whole repair.
+// The minute row of a damaged file, read through one repair by both ways
+// of reading it: a failed operation never makes GetCNTInfo or
+// GetCNTInfoFast call the file unreadable (the scan would delete it), and
+// the file is the original or the whole repair.
 TEST_P(RepairFaultTest, MinuteRowNeverCallsTheFileUnreadableForAFailedOperation) {
   const auto& [repairCase, sticky] = GetParam();
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "GetCNTInfoFast" : "GetCNTInfo");
+    ExpectMinuteRowKeepsTheFile(repairCase, sticky, fast);
+  }
+}
+
+void ExpectMinuteRowKeepsTheFile(const RepairCase& repairCase, bool sticky, bool fast) {
   ScratchFolder folder;
   CRecoverLog log;
   log.m_strModulePath = folder.File("Rebuild4");
@@ -133,7 +144,10 @@ TEST_P(RepairFaultTest, MinuteRowNeverCallsTheFileUnreadableForAFailedOperation)
         rec.cam_id = 3;
         rec.hour = 10;
         rec.minute = 15;
-        result = GetCNTInfo(root, 20240105, rec, log);
+        CTavRegionCache cache;
+        CTavHeaderRegion region;
+        result = fast ? GetCNTInfoFast(root, 20240105, rec, log, cache, region)
+                      : GetCNTInfo(root, 20240105, rec, log);
       },
       [&](const FaultShot& shot) {
         const std::vector<uint8_t> now = tavgen::ReadBytes(path);
@@ -146,7 +160,9 @@ TEST_P(RepairFaultTest, MinuteRowNeverCallsTheFileUnreadableForAFailedOperation)
         }
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string("GetCNTInfo ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
+  faulttest::PrintSummary(std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name +
+                              (sticky ? ", sticky" : ""),
+                          summary);
   PrintStates(states);
 }
 
