@@ -154,7 +154,12 @@ bool OnlyRestartsBeforeEnd(const uint8_t* rest, size_t length) {
 }
 
 // The probe after StartDecode: the size the decode would give, where the
-// rest of the decode provably cannot fail.
+// rest of the decode provably cannot fail. Only errors end a decode (our
+// error exit); warnings such as corrupt data or a premature end go to the
+// library's standard message routine and the decode goes on. After the start
+// of one sequential Huffman-coded scan, the library raises errors only at
+// markers: the entropy decoder merely warns at any marker and fills the rest
+// of the picture, and the markers after the scan are read at the finish.
 int RunProbe(DecodeState& state, const _struct_jpeg_decode& decode, int32_t& width,
              int32_t& height) {
   jpeg_decompress_struct& cinfo = state.cinfo;
