@@ -144,10 +144,12 @@ template <int (CRcvDataBaseManager::*Reserve)(std::vector<_struct_cnt_info>&),
 void DayBenchmark(benchmark::State& state) {
   BenchDay day(static_cast<int>(state.range(0)));
   CRcvDataBaseManager manager;
+  // Outside the loop: freeing the previous iteration's copies is not timed.
+  std::vector<std::vector<_struct_cnt_info>> cameras;
   for (auto _ : state) {
     state.PauseTiming();
     day.Initialize(manager);
-    auto cameras = day.ByCamera();
+    cameras = day.ByCamera();
     state.ResumeTiming();
     for (auto& rows : cameras) {
       (manager.*Reserve)(rows);
@@ -181,21 +183,24 @@ void BM_PlainInsertDay(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainInsertDay)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Collects every run's time and prints plain/tool ratios at the end.
+// Collects every run's time and prints plain/tool ratios at the end. With
+// --benchmark_repetitions each benchmark's fastest repetition counts: on a
+// shared machine the other load only ever adds time.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
       const std::string name = BaseName(run.benchmark_name());
-      m_real[name] = run.GetAdjustedRealTime();
-      m_cpu[name] = run.GetAdjustedCPUTime();
+      KeepFastest(m_real, name, run.GetAdjustedRealTime());
+      KeepFastest(m_cpu, name, run.GetAdjustedCPUTime());
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nSpeed relative to the plain bulk insert of the same rows (plain time / tool time):\n");
+    std::printf("\nSpeed relative to the plain bulk insert of the same rows (plain time / tool time,\n"
+                "fastest repetition of each):\n");
     std::printf("  %-22s %10s %10s  %s\n", "benchmark", "real", "cpu", "baseline");
     for (const auto& [name, toolTime] : m_real) {
       const std::string plain = PlainFor(name);
@@ -206,9 +211,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  // "BM_Merge/500/iterations:1" -> "BM_Merge/500".
+  static void KeepFastest(std::map<std::string, double>& times, const std::string& name, double time) {
+    auto [it, fresh] = times.try_emplace(name, time);
+    if (!fresh && time < it->second) it->second = time;
+  }
+  // "BM_Merge/500/iterations:1" -> "BM_Merge/500"; "…/repeats:5" likewise.
   static std::string BaseName(const std::string& name) {
-    const size_t suffix = name.find("/iterations:");
+    size_t suffix = name.find("/iterations:");
+    if (suffix == std::string::npos) suffix = name.find("/repeats:");
     return suffix == std::string::npos ? name : name.substr(0, suffix);
   }
   static std::string PlainFor(const std::string& name) {

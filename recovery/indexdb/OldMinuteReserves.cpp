@@ -16,9 +16,9 @@ constexpr const char kSelectOldReservesSql[] =
 
 // A lookup binds the key as text and 32-bit integers: only a stored text
 // rec_id and stored integers in 32-bit range can ever equal them.
-bool ReadKeyInteger(const SqliteStatement& stmt, int column, int32_t& out) {
-  if (stmt.ColumnType(column) != SQLITE_INTEGER) return false;
-  const int64_t value = stmt.ColumnInt64(column);
+bool ReadKeyInteger(const ColumnValue& column, int32_t& out) {
+  if (column.Type() != SQLITE_INTEGER) return false;
+  const int64_t value = column.Int64();
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
   out = static_cast<int32_t>(value);
   return true;
@@ -50,12 +50,13 @@ bool COldMinuteReserves::Load(sqlite3* db) {
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     Minute m;
     int32_t camId;
-    if (stmt.ColumnType(0) != SQLITE_TEXT || !ReadKeyInteger(stmt, 1, camId) || !ReadKeyInteger(stmt, 2, m.hour) ||
-        !ReadKeyInteger(stmt, 3, m.minute))
+    const ColumnValue recId = stmt.Column(0);
+    if (recId.Type() != SQLITE_TEXT || !ReadKeyInteger(stmt.Column(1), camId) ||
+        !ReadKeyInteger(stmt.Column(2), m.hour) || !ReadKeyInteger(stmt.Column(3), m.minute))
       continue;
     // The table is a UTF-8 one (IsPlainTable), so stored bytes are the texts.
-    const uint32_t recording = RecordingFor(stmt.ColumnStoredBytes(0), camId);
-    const std::string_view value = stmt.ColumnStoredBytes(4);
+    const uint32_t recording = RecordingFor(recId.Text(), camId);
+    const std::string_view value = stmt.Column(4).Text();
     m.valueLength = static_cast<uint32_t>(value.size());
     if (recording == kNone || m_rowMinutes.size() >= kNone || !StoreText(value, m.valueOffset)) {
       Clear();

@@ -94,9 +94,9 @@ constexpr int kOldIdxCamIdColumn = 2;
 // Only rows a bound text rec_id and a bound 32-bit cam_id can equal: a
 // stored text and a stored integer in 32-bit range.
 bool HasLookupKey(const idxdb::SqliteStatement& stmt) {
-  if (stmt.ColumnType(kOldIdxRecIdColumn) != SQLITE_TEXT || stmt.ColumnType(kOldIdxCamIdColumn) != SQLITE_INTEGER)
-    return false;
-  const int64_t camId = stmt.ColumnInt64(kOldIdxCamIdColumn);
+  const idxdb::ColumnValue cam = stmt.Column(kOldIdxCamIdColumn);
+  if (stmt.Column(kOldIdxRecIdColumn).Type() != SQLITE_TEXT || cam.Type() != SQLITE_INTEGER) return false;
+  const int64_t camId = cam.Int64();
   return camId >= std::numeric_limits<int32_t>::min() && camId <= std::numeric_limits<int32_t>::max();
 }
 

@@ -46,14 +46,14 @@ bool SumMinuteRows(sqlite3* db, std::vector<Accumulated>& out) {
   size_t last = std::numeric_limits<size_t>::max();
   int rc;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
-    if (stmt.ColumnType(0) != SQLITE_TEXT) return false;
+    if (stmt.Column(0).Type() != SQLITE_TEXT) return false;
     for (int column = 1; column <= 5; ++column)
-      if (stmt.ColumnType(column) != SQLITE_INTEGER) return false;
-    const std::string_view recId = stmt.ColumnStoredBytes(0);  // a UTF-8 table: the text itself
-    const int64_t camId = stmt.ColumnInt64(1);
+      if (stmt.Column(column).Type() != SQLITE_INTEGER) return false;
+    const std::string_view recId = stmt.Column(0).Text();  // a UTF-8 table: the text itself
+    const int64_t camId = stmt.Column(1).Int64();
     if (camId < std::numeric_limits<int32_t>::min() || camId > std::numeric_limits<int32_t>::max()) return false;
-    const int64_t start = stmt.ColumnInt64(2), end = stmt.ColumnInt64(3);
-    const int64_t size = stmt.ColumnInt64(4), img = stmt.ColumnInt64(5);
+    const int64_t start = stmt.Column(2).Int64(), end = stmt.Column(3).Int64();
+    const int64_t size = stmt.Column(4).Int64(), img = stmt.Column(5).Int64();
     // Minute rows of one recording usually follow each other.
     if (last == std::numeric_limits<size_t>::max() || sums[last].cam_id != camId || sums[last].rec_id != recId) {
       auto found = index.find({recId, camId});

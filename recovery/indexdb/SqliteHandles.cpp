@@ -12,7 +12,9 @@ int SqliteConnection::OpenReadOnly(const std::string& path) { return Open(path, 
 
 int SqliteConnection::Open(const std::string& path, int flags) {
   Close();
-  int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
+  // A connection lives within one operation on one thread, so SQLite need
+  // not lock it around every call (its multi-thread mode).
+  int rc = sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     // SQLite may hand back a handle even when opening failed.
     sqlite3_close(m_db);
@@ -78,12 +80,12 @@ int32_t SqliteStatement::ColumnInt(int column) const { return sqlite3_column_int
 
 int64_t SqliteStatement::ColumnInt64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
-std::string_view SqliteStatement::ColumnStoredBytes(int column) const {
-  const int type = sqlite3_column_type(m_stmt, column);
-  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return ColumnTextView(column);
-  const void* bytes = sqlite3_column_blob(m_stmt, column);
+std::string_view ColumnValue::Text() const {
+  const int type = sqlite3_value_type(m_value);
+  const void* bytes = type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_value_blob(m_value)
+                                                                 : static_cast<const void*>(sqlite3_value_text(m_value));
   if (bytes == nullptr) return {};
-  return std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+  return std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_value_bytes(m_value)));
 }
 
 }  // namespace idxdb

@@ -10,6 +10,7 @@
 
 namespace idxdb {
 
+// Used by one thread at a time: opened without SQLite's per-call locking.
 class SqliteConnection {
  public:
   SqliteConnection() = default;
@@ -29,6 +30,24 @@ class SqliteConnection {
  private:
   int Open(const std::string& path, int flags);
   sqlite3* m_db = nullptr;
+};
+
+// One column of the current result row as SQLite holds it, read with the
+// sqlite3_value functions: what the sqlite3_column functions give, without
+// their per-call checks. Valid until the next step or reset; only for a
+// statement used by one thread (which every statement here is).
+class ColumnValue {
+ public:
+  explicit ColumnValue(sqlite3_value* value) : m_value(value) {}
+  int Type() const { return sqlite3_value_type(m_value); }
+  int32_t Int() const { return sqlite3_value_int(m_value); }
+  int64_t Int64() const { return sqlite3_value_int64(m_value); }
+  // The text as ColumnText gives it; a TEXT or BLOB value's bytes are taken
+  // as stored, which is the same text in a UTF-8 database.
+  std::string_view Text() const;
+
+ private:
+  sqlite3_value* m_value;
 };
 
 class SqliteStatement {
@@ -58,11 +77,7 @@ class SqliteStatement {
   std::string ColumnText(int column) const;
   // The same bytes without a copy, valid until the next step or reset.
   std::string_view ColumnTextView(int column) const;
-  // For a TEXT or BLOB value, its bytes as stored, valid until the next step
-  // or reset; the same bytes ColumnText gives in a UTF-8 database, without
-  // the copy SQLite makes to add a terminating zero. Other values as
-  // ColumnTextView.
-  std::string_view ColumnStoredBytes(int column) const;
+  ColumnValue Column(int column) const { return ColumnValue(sqlite3_column_value(m_stmt, column)); }
   int32_t ColumnInt(int column) const;
   int64_t ColumnInt64(int column) const;
 
