@@ -11,8 +11,8 @@ inline constexpr int kLogWrn = 2;
 inline constexpr int kLogErr = 3;
 
 // Reads the 17 idx_tb columns (in kIdxColumns order, from column 0) into
-// `record`. `storedTexts` reads them as ReadIdxRowValues does.
-void ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record, bool storedTexts = false);
+// `record`.
+void ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record);
 // The same values through ColumnValue: texts as stored, without the copy
 // that adds a terminator; for statements on a UTF-8 database only.
 void ReadIdxRowValues(const SqliteStatement& stmt, _struct_idx_info& record);

@@ -27,11 +27,7 @@ std::string SelectOldIdxSql() {
 
 }  // namespace
 
-void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record, bool storedTexts) {
-  if (storedTexts) {
-    ReadIdxRowValues(stmt, record);
-    return;
-  }
+void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) {
   record.rec_id = stmt.ColumnText(0);
   record.active_flg = stmt.ColumnInt(1);
   record.cam_id = stmt.ColumnInt(2);

@@ -77,15 +77,32 @@ int CRcvDataBaseManager::GetCntReserveFromOldDBFast(std::vector<_struct_cnt_info
 
 namespace {
 
-// rec_id, cam_id of an old idx_tb row.
-using RecordingKey = std::pair<std::string, int32_t>;
-
-struct RecordingKeyHash {
-  size_t operator()(const RecordingKey& key) const {
-    return std::hash<std::string>{}(key.first) ^ (static_cast<size_t>(static_cast<uint32_t>(key.second)) * 0x9E3779B97F4A7C15ULL);
+// The old idx_tb rows that a lookup by key can find, and for each key the
+// last of them (the one the lookup per recording ends with).
+class COldRecordings {
+ public:
+  std::vector<_struct_idx_info>& rows() { return m_rows; }
+  // Indexes the rows once all are read; the keys view their rec_id texts.
+  void IndexLastPerKey() {
+    m_last.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) m_last.insert_or_assign(Key(m_rows[i].rec_id, m_rows[i].cam_id), i);
   }
+  const _struct_idx_info* Find(const std::string& recId, int32_t camId) const {
+    auto it = m_last.find(Key(recId, camId));
+    return it == m_last.end() ? nullptr : &m_rows[it->second];
+  }
+
+ private:
+  using Key = std::pair<std::string_view, int32_t>;
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      return std::hash<std::string_view>{}(key.first) ^
+             (static_cast<size_t>(static_cast<uint32_t>(key.second)) * 0x9E3779B97F4A7C15ULL);
+    }
+  };
+  std::vector<_struct_idx_info> m_rows;
+  std::unordered_map<Key, size_t, KeyHash> m_last;
 };
-using OldRecordings = std::unordered_map<RecordingKey, _struct_idx_info, RecordingKeyHash>;
 
 std::string SelectOldIdxRowsSql() { return std::string("SELECT ") + idxdb::kIdxColumns + " FROM idx_tb;"; }
 constexpr int kOldIdxRecIdColumn = 0;
@@ -100,9 +117,9 @@ bool HasLookupKey(const idxdb::SqliteStatement& stmt) {
   return camId >= std::numeric_limits<int32_t>::min() && camId <= std::numeric_limits<int32_t>::max();
 }
 
-// The last old idx_tb row per recording, read once. False when memory
-// cannot answer the lookups exactly or a read failed.
-bool ReadOldRecordings(const std::string& bakDbPath, OldRecordings& out) {
+// The old idx_tb rows, read once. False when memory cannot answer the
+// lookups exactly or a read failed.
+bool ReadOldRecordings(const std::string& bakDbPath, COldRecordings& out) {
   idxdb::SqliteConnection db;
   if (db.OpenReadOnly(bakDbPath) != SQLITE_OK) return false;
   if (!idxdb::IsPlainTable(db.get(), idxdb::kIdxTableName, idxdb::kCreateIdxTableSql)) return false;
@@ -111,13 +128,12 @@ bool ReadOldRecordings(const std::string& bakDbPath, OldRecordings& out) {
   int rc;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     if (!HasLookupKey(stmt)) continue;
-    _struct_idx_info row;
-    idxdb::ReadIdxRow(stmt, row, true);  // a UTF-8 table (IsPlainTable)
-    RecordingKey key(row.rec_id, row.cam_id);
-    // Several rows of one recording: the last one wins.
-    out.insert_or_assign(std::move(key), std::move(row));
+    out.rows().emplace_back();
+    idxdb::ReadIdxRowValues(stmt, out.rows().back());  // a UTF-8 table (IsPlainTable)
   }
-  return rc == SQLITE_DONE;
+  if (rc != SQLITE_DONE) return false;
+  out.IndexLastPerKey();
+  return true;
 }
 
 }  // namespace
@@ -157,8 +173,8 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
     DeleteDataBaseAll();
     return 0;
   }
-  OldRecordings oldRows;
-  oldRows.reserve(totals.size());
+  COldRecordings oldRows;
+  oldRows.rows().reserve(totals.size());
   const bool oldInMemory = ReadOldRecordings(m_strBakDBPath, oldRows);
   const idxdb::CProbedValues probed(resolutions, sound_list, true);
 
@@ -188,8 +204,8 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
       old.cam_id = record.cam_id;
       rc = GetIdxInfoFromOldDB(old);
       CompleteRecording(rc, old, probed, record);
-    } else if (auto it = oldRows.find(RecordingKey(record.rec_id, record.cam_id)); it != oldRows.end()) {
-      CompleteRecording(0, it->second, probed, record);
+    } else if (const _struct_idx_info* old = oldRows.Find(record.rec_id, record.cam_id)) {
+      CompleteRecording(0, *old, probed, record);
     } else {
       _struct_idx_info none;
       ResetIdxInfo(none);
