@@ -61,6 +61,14 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A hidden name beside the target (".NAME.XXXXXX"), so that a copy a kill
+// leaves behind can be told from a user's own file such as "NAME.backup".
+std::string TemporaryPatternFor(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return FolderOf(target) + "/." + name + ".XXXXXX";
+}
+
 // Makes the rename itself durable; a failure here does not undo the rename.
 void SyncFolderOf(const std::string& path) {
   if (InjectFault(FileOp::Open)) return;
@@ -77,7 +85,7 @@ bool CopyFileAtomically(const std::string& source, const std::string& target,
   struct stat status {};
   if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
 
-  std::string temporary = target + ".XXXXXX";
+  std::string temporary = TemporaryPatternFor(target);
   FileHandle out(InjectFault(FileOp::Open) ? -1 : ::mkstemp(temporary.data()));
   if (!out.valid()) return false;
   const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode) : (status.st_mode & 07777);

@@ -38,8 +38,8 @@ int RemoveLeftoverCopies(const std::string& folder, const std::function<bool(con
 }
 
 int RemoveLeftoverDatabaseCopies(const std::string& folder, int day) {
-  const std::string database = std::to_string(day) + ".db";
-  const std::string backup = std::to_string(day) + "_bak.db";
+  const std::string database = "." + std::to_string(day) + ".db";
+  const std::string backup = "." + std::to_string(day) + "_bak.db";
   return RemoveLeftoverCopies(folder, [&](const std::string& target) {
     return target == database || target == backup;
   });

@@ -181,6 +181,9 @@ TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
   const auto dayFile = [&](const std::string& save, const std::string& suffix) {
     return save + "/tav_" + id + "/" + id + suffix;
   };
+  const auto hiddenDayFile = [&](const std::string& save, const std::string& suffix) {
+    return save + "/tav_" + id + "/." + id + suffix;
+  };
   const std::string oldDb = ReadText(dayFile(s_reference->store, ".db"));
   const std::string rebuiltDb = ReadText(dayFile(s_folder->Path() + "/reference", ".db"));
   ASSERT_FALSE(oldDb.empty());
@@ -203,7 +206,7 @@ TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
        },
        0},
       {"copy of the backup database half written",
-       [&](const std::string& save) { writeFile(dayFile(save, "_bak.db.Ab12Cd"), oldDb.substr(0, oldDb.size() / 2)); },
+       [&](const std::string& save) { writeFile(hiddenDayFile(save, "_bak.db.Ab12Cd"), oldDb.substr(0, oldDb.size() / 2)); },
        0},
       // A file an older in-place repair left: no reader checks the sum, so
       // the rerun finds nothing to repair and the sum stays 0; the recording

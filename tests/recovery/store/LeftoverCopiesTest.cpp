@@ -39,16 +39,17 @@ TEST(LeftoverCopies, DayDatabaseFolderLosesOnlyCopiesOfItsOwnFiles) {
   const std::string folder = tool.Path() + "/day";
   std::filesystem::create_directories(folder);
   const std::vector<std::string> kept = {"20240105.db", "20240105_bak.db", "20240105_new.db",
-                                         "20240104.db.Ab12Cd", "20240105_new.db.Ab12Cd", "20240105.db-journal",
-                                         "20240105.db.Ab12C", "notes.txt"};
+                                         ".20240104.db.Ab12Cd", ".20240105_new.db.Ab12Cd", "20240105.db-journal",
+                                         ".20240105.db.Ab12C", "20240105.db.backup", "20240105.db.Ab12Cd",
+                                         "notes.txt"};
   for (const std::string& name : kept) Touch(folder + "/" + name);
-  Touch(folder + "/20240105.db.Ab12Cd");
-  Touch(folder + "/20240105_bak.db.x9Y8z7");
-  std::filesystem::create_directories(folder + "/20240105.db.Folder");
+  Touch(folder + "/.20240105.db.Ab12Cd");
+  Touch(folder + "/.20240105_bak.db.x9Y8z7");
+  std::filesystem::create_directories(folder + "/.20240105.db.Folder");
 
   EXPECT_EQ(RemoveLeftoverDatabaseCopies(folder, kDay), 2);
   std::vector<std::string> expected = kept;
-  expected.push_back("20240105.db.Folder");
+  expected.push_back(".20240105.db.Folder");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(folder), expected);
   EXPECT_EQ(RemoveLeftoverDatabaseCopies(tool.Path() + "/missing", kDay), 0);
