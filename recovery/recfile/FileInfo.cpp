@@ -59,11 +59,11 @@ int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
   log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
   // An unusable file is not repaired, except one whose only fault is a gap
-  // in its audio table: rejecting it would delete its video too.
+  // in its video or audio table: rejecting it would delete its video too.
   if (result == -2) {
-    const int audioGapOnly = HasBrokenAudioChainOnly(path);
-    if (audioGapOnly == kTavRepairIoError) return kCntInfoIoError;
-    if (audioGapOnly == 0) return -1;
+    const int gapOnly = HasBrokenChainOnly(path);
+    if (gapOnly == kTavRepairIoError) return kCntInfoIoError;
+    if (gapOnly == 0) return -1;
   }
 
   reader.repairTried();

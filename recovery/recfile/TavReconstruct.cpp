@@ -110,9 +110,15 @@ int RepairOpenFile(CTavFile& file, int64_t length) {
 
   int64_t videoSize = 0;
   if (!video.empty()) {
-    const int check = CheckFramesOfCodec(file, header, video, length);
+    int check = CheckFramesOfCodec(file, header, video, length);
     video.resize(static_cast<size_t>(header.video_count));
     if (check == -1 || check == kTavRepairIoError) return check;
+    // Frames that carry their markers but do not lie back to back leave a
+    // table no reader accepts: the rescan moves every entry whose data still
+    // matches into place, as for a missing marker.
+    if ((check == 0 || check == -2) && RequiredDataOffset(header.codec) >= 0 && !IsVideoChainSound(video)) {
+      check = -3;
+    }
     if (check == -2) {
       headerChanged = true;
       audioLost = true;
@@ -230,7 +236,7 @@ class RepairCopy {
 
 }  // namespace
 
-int HasBrokenAudioChainOnly(const std::string& path) {
+int HasBrokenChainOnly(const std::string& path) {
   CTavFile file;
   if (!file.Open(path, CTavFile::Mode::ReadOnly)) return TavPathExists(path) ? kTavRepairIoError : 0;
   const int64_t length = file.Length();
@@ -250,11 +256,10 @@ int HasBrokenAudioChainOnly(const std::string& path) {
       !ReadAudioTable(file, header.video_count, header.audio_count, audio)) {
     return kTavRepairIoError;
   }
-  const bool videoSound = IsVideoChainSound(video) &&
-                          std::all_of(video.begin(), video.end(), [](const _struct_video_index& e) {
-                            return e.offset >= 0 && e.size >= 0;
-                          });
-  return videoSound && !IsAudioChainSound(audio) ? 1 : 0;
+  const bool videoFieldsSound = std::all_of(video.begin(), video.end(), [](const _struct_video_index& e) {
+    return e.offset >= 0 && e.size >= 0;
+  });
+  return videoFieldsSound && !(IsVideoChainSound(video) && IsAudioChainSound(audio)) ? 1 : 0;
 }
 
 int ReconstructTav(const std::string& path) {

@@ -17,11 +17,13 @@ inline constexpr int kTavRepairIoError = -5;
 // operation failed; on both failures the file is unchanged.
 int ReconstructTav(const std::string& path);
 
-// 1 when the check rejects the file as unusable only because its audio
-// entries do not follow each other (header, codec and video table are
-// sound): the repair then cuts the audio table at the gap and keeps the
-// video. 0 when not; kTavRepairIoError when the file could not be read.
-int HasBrokenAudioChainOnly(const std::string& path);
+// 1 when the check rejects the file as unusable only because the entries of
+// its video or audio table do not follow each other (header and codec sound,
+// no negative video offset or size): the repair then moves the video entries
+// whose frames it finds together and cuts the audio table at its gap,
+// keeping the video. 0 when not; kTavRepairIoError when the file could not
+// be read.
+int HasBrokenChainOnly(const std::string& path);
 
 // Frame checks: 0 all entries sound; -1 the first entry does not fit in the
 // file; -2 a later entry does not fit (header.video_count lowered to the

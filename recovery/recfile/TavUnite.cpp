@@ -11,6 +11,11 @@ namespace {
 
 constexpr int64_t kLargestDataOffset = 65536;
 
+// How a step of the merge ended. Only `Unusable`, a decision on the files'
+// content, may give up one of the inputs; a failed file operation says
+// nothing about them, so both are kept.
+enum class Step { Done, Unusable, OperationFailed };
+
 // One input file of the merge with its header and tables.
 struct UniteSource {
   CTavFile file;
@@ -19,48 +24,58 @@ struct UniteSource {
   std::vector<_struct_audio_index> audio;
 };
 
-// Entries a file holds, for deciding which file survives a failed merge.
-// Counts that cannot be real count as none.
+// Entries a file holds, for deciding which file survives a merge that its
+// content makes impossible. Counts that cannot be real count as none.
 int64_t EntryTotal(const _struct_file_header& header) {
   if (!TablesFitHeaderRegion(kLargestDataOffset, header.video_count, header.audio_count, false)) return 0;
   return int64_t{header.video_count} + header.audio_count;
 }
 
-// `known` tells that the header was read, so that `total` means something.
-bool OpenSource(const std::string& path, UniteSource& source, int64_t& total, bool& known) {
-  if (!source.file.Open(path, CTavFile::Mode::ReadOnly)) return false;
-  if (!ReadFileHeader(source.file, source.header)) return false;
-  total = EntryTotal(source.header);
-  known = true;
-  return true;
+// A header that cannot be read leaves the totals unknown, so nothing could
+// decide which file to give up: both are kept.
+bool OpenSource(const std::string& path, UniteSource& source) {
+  return source.file.Open(path, CTavFile::Mode::ReadOnly) && ReadFileHeader(source.file, source.header);
 }
 
-bool ReadTables(UniteSource& source) {
-  return ReadVideoTable(source.file, source.header.video_count, source.video) &&
-         ReadAudioTable(source.file, source.header.video_count, source.header.audio_count, source.audio);
+// Tables that would run beyond any header region are the file's content;
+// any other failed read is a failed operation (the tables lie inside the
+// header region the check has seen, or the file changed since).
+Step ReadTables(UniteSource& source) {
+  const _struct_file_header& header = source.header;
+  if (ReadVideoTable(source.file, header.video_count, source.video) &&
+      ReadAudioTable(source.file, header.video_count, header.audio_count, source.audio)) {
+    return Step::Done;
+  }
+  if (header.video_count < 0 || header.audio_count < 0) return Step::Unusable;
+  const int64_t tablesEnd = static_cast<int64_t>(kTavHeaderSize) +
+                            int64_t{header.video_count} * static_cast<int64_t>(kTavVideoIndexSize) +
+                            int64_t{header.audio_count} * static_cast<int64_t>(kTavAudioIndexSize);
+  return tablesEnd > kLargestDataOffset ? Step::Unusable : Step::OperationFailed;
 }
 
 // Copies one entry's data into the result and appends its row with the new
-// offset. False when the data cannot be copied or the area outgrows int32.
+// offset. An entry whose fields cannot be real, or data outgrowing int32,
+// is the content's fault; a failed or short copy of bytes the table places
+// inside the file is a failed operation.
 template <typename Entry>
-bool TakeEntry(const Entry& entry, const CTavFile& from, int64_t fromArea, CTavFile& result,
+Step TakeEntry(const Entry& entry, const CTavFile& from, int64_t fromArea, CTavFile& result,
                int64_t resultArea, int64_t& running, std::vector<Entry>& rows) {
   if (running + entry.size > std::numeric_limits<int32_t>::max() || entry.offset < 0 || entry.size < 0) {
-    return false;
+    return Step::Unusable;
   }
   if (CopyFileBlock(entry.size, result, resultArea + running, from, fromArea + entry.offset) != 0) {
-    return false;
+    return Step::OperationFailed;
   }
   Entry row = entry;
   row.offset = static_cast<int32_t>(running);
   rows.push_back(row);
   running += entry.size;
-  return true;
+  return Step::Done;
 }
 
 // Interleaves two tables by time (A's entry wins a tie, B's is dropped).
 template <typename Entry>
-bool MergeTables(const std::vector<Entry>& a, const CTavFile& fileA, int64_t areaA,
+Step MergeTables(const std::vector<Entry>& a, const CTavFile& fileA, int64_t areaA,
                  const std::vector<Entry>& b, const CTavFile& fileB, int64_t areaB, CTavFile& result,
                  int64_t resultArea, std::vector<Entry>& rows) {
   int64_t running = 0;
@@ -68,83 +83,77 @@ bool MergeTables(const std::vector<Entry>& a, const CTavFile& fileA, int64_t are
   size_t j = 0;
   while (i < a.size() || j < b.size()) {
     const bool takeA = j == b.size() || (i < a.size() && a[i].time <= b[j].time);
+    Step step;
     if (takeA) {
       if (j < b.size() && i < a.size() && a[i].time == b[j].time) ++j;
-      if (!TakeEntry(a[i++], fileA, areaA, result, resultArea, running, rows)) return false;
+      step = TakeEntry(a[i++], fileA, areaA, result, resultArea, running, rows);
     } else {
-      if (!TakeEntry(b[j++], fileB, areaB, result, resultArea, running, rows)) return false;
+      step = TakeEntry(b[j++], fileB, areaB, result, resultArea, running, rows);
     }
+    if (step != Step::Done) return step;
   }
-  return true;
+  return Step::Done;
 }
 
-// True when every entry lies inside its file where the merge reads it.
-template <typename Entry>
-bool EntriesInside(const std::vector<Entry>& table, int64_t area, int64_t length, int64_t& dataBytes) {
-  for (const Entry& entry : table) {
-    if (entry.offset < 0 || entry.size < 0 || area + entry.offset + entry.size > length) return false;
-    dataBytes += entry.size;
+// Writes the result's header region and its header sum. Tables too large
+// for the region are the content's fault; every other failure is a failed
+// write or read of the result, which must not replace the main file with a
+// stale sum.
+Step WriteResultHeader(CTavFile& result, const _struct_file_header& header,
+                       const std::vector<_struct_video_index>& video,
+                       const std::vector<_struct_audio_index>& audio, const _struct_data_sizes& sizes) {
+  if (!TablesFitHeaderRegion(header.data_offset, static_cast<int64_t>(video.size()),
+                             static_cast<int64_t>(audio.size()), true)) {
+    return Step::Unusable;
   }
-  return true;
+  if (WriteHeaderRegion(result, header, video, audio, &sizes) != 0) return Step::OperationFailed;
+  if (WriteHeaderSum(result) != 0) return Step::OperationFailed;
+  return result.Flush() ? Step::Done : Step::OperationFailed;
 }
 
-// True when nothing but the result file can make the merge fail: every entry
-// of both inputs can be read and the merged tables and data fit their file.
-// A failure then says nothing about the inputs (a full disk, say).
-bool InputsCanBeMerged(const UniteSource& a, const UniteSource& b, int64_t dataOffset) {
-  const int64_t lengthA = a.file.Length();
-  const int64_t lengthB = b.file.Length();
-  int64_t videoBytes = 0;
-  int64_t audioBytes = 0;
-  return lengthA >= 0 && lengthB >= 0 && EntriesInside(a.video, dataOffset, lengthA, videoBytes) &&
-         EntriesInside(b.video, dataOffset, lengthB, videoBytes) &&
-         EntriesInside(a.audio, dataOffset + VideoDataSize(a.video), lengthA, audioBytes) &&
-         EntriesInside(b.audio, dataOffset + VideoDataSize(b.video), lengthB, audioBytes) &&
-         videoBytes <= std::numeric_limits<int32_t>::max() &&
-         audioBytes <= std::numeric_limits<int32_t>::max() &&
-         TablesFitHeaderRegion(dataOffset, static_cast<int64_t>(a.video.size() + b.video.size()),
-                               static_cast<int64_t>(a.audio.size() + b.audio.size()), true);
-}
-
-// Steps up to the finished temporary file; false sends the caller to the
-// failure path with the entry totals known so far. `inputsSound` tells that
-// only the result file can have failed; `totalsKnown` that both headers were
-// read, so the totals can decide which file survives.
-bool MergeIntoTemporary(const std::string& mainPath, const std::string& extendedPath, CTavFile& result,
-                        int64_t& totalA, int64_t& totalB, bool& inputsSound, bool& totalsKnown) {
+// Steps up to the finished temporary file. `totalA` and `totalB` are set
+// once both headers were read; they only matter for `Step::Unusable`.
+Step MergeIntoTemporary(const std::string& mainPath, const std::string& extendedPath, CTavFile& result,
+                        int64_t& totalA, int64_t& totalB) {
   UniteSource a;
   UniteSource b;
-  bool knownA = false;
-  bool knownB = false;
-  const bool opened = OpenSource(mainPath, a, totalA, knownA) && OpenSource(extendedPath, b, totalB, knownB);
-  totalsKnown = knownA && knownB;
-  if (!opened) return false;
-  if (!ReadTables(a) || !ReadTables(b)) return false;
+  if (!OpenSource(mainPath, a) || !OpenSource(extendedPath, b)) return Step::OperationFailed;
+  totalA = EntryTotal(a.header);
+  totalB = EntryTotal(b.header);
+  for (UniteSource* source : {&a, &b}) {
+    const Step read = ReadTables(*source);
+    if (read != Step::Done) return read;
+  }
   const int64_t dataOffset = a.header.data_offset;
-  if (dataOffset <= 0 || dataOffset > kLargestDataOffset) return false;
-  inputsSound = InputsCanBeMerged(a, b, dataOffset);
-  if (!result.CreateUniqueBeside(mainPath)) return false;
+  if (dataOffset <= 0 || dataOffset > kLargestDataOffset) return Step::Unusable;
+  if (!result.CreateUniqueBeside(mainPath)) return Step::OperationFailed;
   result.CopyPermissionsFrom(mainPath);
 
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
   video.reserve(a.video.size() + b.video.size());
   audio.reserve(a.audio.size() + b.audio.size());
-  if (!MergeTables(a.video, a.file, dataOffset, b.video, b.file, dataOffset, result, dataOffset, video)) {
-    return false;
-  }
+  Step step = MergeTables(a.video, a.file, dataOffset, b.video, b.file, dataOffset, result, dataOffset, video);
+  if (step != Step::Done) return step;
   const int64_t videoSize = VideoDataSize(video);
-  if (!MergeTables(a.audio, a.file, dataOffset + VideoDataSize(a.video), b.audio, b.file,
-                   dataOffset + VideoDataSize(b.video), result, dataOffset + videoSize, audio)) {
-    return false;
-  }
+  step = MergeTables(a.audio, a.file, dataOffset + VideoDataSize(a.video), b.audio, b.file,
+                     dataOffset + VideoDataSize(b.video), result, dataOffset + videoSize, audio);
+  if (step != Step::Done) return step;
   _struct_file_header header = a.header;
   header.file_start = std::min(a.header.file_start, b.header.file_start);
   header.file_end = std::max(a.header.file_end, b.header.file_end);
   const _struct_data_sizes sizes{static_cast<int32_t>(videoSize), static_cast<int32_t>(AudioDataSize(audio))};
-  if (WriteHeaderRegion(result, header, video, audio, &sizes) != 0) return false;
-  WriteHeaderSum(result);
-  return result.Flush();
+  return WriteResultHeader(result, header, video, audio, sizes);
+}
+
+// The failure path for inputs whose content cannot be united: the file with
+// more entries stays under the main name, the other goes. When the rename or
+// deletion fails, both files are still as they were.
+int GiveUpSmallerFile(const std::string& mainPath, const std::string& extendedPath, int64_t totalA,
+                      int64_t totalB) {
+  // The extended file takes the main name in one rename, so it is never lost.
+  const bool done = totalB > totalA ? TavReplaceFile(extendedPath, mainPath) : TavDeleteFile(extendedPath);
+  return done ? -1 : kTavUniteFilesKept;
 }
 
 }  // namespace
@@ -167,28 +176,17 @@ int UniteTavData(const std::string& mainPath, const std::string& extendedPath) {
   CTavFile result;
   int64_t totalA = 0;
   int64_t totalB = 0;
-  bool inputsSound = false;
-  bool totalsKnown = false;
-  const bool merged =
-      MergeIntoTemporary(mainPath, extendedPath, result, totalA, totalB, inputsSound, totalsKnown);
+  const Step merged = MergeIntoTemporary(mainPath, extendedPath, result, totalA, totalB);
   const std::string resultPath = result.Path();
   result.Close();
-  if (merged && TavReplaceFile(resultPath, mainPath)) {
+  if (merged == Step::Done && TavReplaceFile(resultPath, mainPath)) {
+    // Should this fail, the extended file stays whole beside the united
+    // file; uniting the two again gives the same file (ties keep the main
+    // file's entry).
     TavDeleteFile(extendedPath);
     return 0;
   }
   if (!resultPath.empty()) TavDeleteFile(resultPath);
-  // Only writing the result failed (no space left, say), or a header could
-  // not be read at all so the totals cannot tell the larger recording: both
-  // files stay as they are. The scan then lists a remaining extended file as
-  // a recording of its own, so nothing readable is lost.
-  if (inputsSound || !totalsKnown) return -1;
-  if (totalB > totalA) {
-    // The extended file takes the main name in one rename, so it is never
-    // lost; if the rename fails it stays where it is.
-    TavReplaceFile(extendedPath, mainPath);
-  } else {
-    TavDeleteFile(extendedPath);
-  }
-  return -1;
+  if (merged == Step::Unusable) return GiveUpSmallerFile(mainPath, extendedPath, totalA, totalB);
+  return kTavUniteFilesKept;
 }

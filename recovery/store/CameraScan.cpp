@@ -87,7 +87,13 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   if (!PathExists(basePath)) CopyStoreFile(extendedPath, basePath);
 
   int result = UniteTavData(basePath, extendedPath);
-  if (result != 0)
+  if (result == kTavUniteFilesKept)
+    // Nothing was given up: the extended file is listed as a recording of
+    // its own below, and a later run unites the two.
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+                      "{3008}Call: UniteTavData() Error, both files kept [err:%d][path:%s][ext_path:%s]",
+                      result, basePath.c_str(), extendedPath.c_str());
+  else if (result != 0)
     scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
                       "{3008}Call: UniteTavData() Error [err:%d][path:%s][ext_path:%s]", result,
                       basePath.c_str(), extendedPath.c_str());

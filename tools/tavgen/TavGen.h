@@ -97,6 +97,10 @@ enum class Damage {
   WrongDataOffset,   // data_offset of another codec
   AbsurdCount,       // video_count = 0x7fffffff
   NegativeCount,     // video_count = -5
+  VideoGap,          // 64 zero bytes in front of video entry `param`, whose data
+                     // and that of every later entry (and the audio) lie that
+                     // much later; the table says so: every frame is sound,
+                     // only the chain has a gap
 };
 
 // Applies one kind of damage to serialized file bytes. The header sum is not

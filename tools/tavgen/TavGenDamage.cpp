@@ -24,7 +24,10 @@ constexpr DamageName kNames[] = {
     {Damage::WrongDataOffset, "wrong-data-offset"},
     {Damage::AbsurdCount, "absurd-count"},
     {Damage::NegativeCount, "negative-count"},
+    {Damage::VideoGap, "video-gap"},
 };
+
+constexpr size_t kVideoGapBytes = 64;
 
 void PutI32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
@@ -89,6 +92,18 @@ bool ApplyDamage(std::vector<uint8_t>& bytes, Damage damage, int param) {
     case Damage::NegativeCount:
       PutI32(bytes, 60, -5);
       return true;
+    case Damage::VideoGap: {
+      if (param < 1 || !ReadVideoEntry(bytes, header, param, entry)) return false;
+      const size_t at = static_cast<size_t>(header.data_offset) + static_cast<size_t>(entry.offset);
+      if (at > bytes.size()) return false;
+      bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), kVideoGapBytes, 0);
+      for (int i = param; i < header.video_count; ++i) {
+        ReadVideoEntry(bytes, header, i, entry);
+        PutI32(bytes, kTavHeaderSize + static_cast<size_t>(i) * kTavVideoIndexSize,
+               entry.offset + static_cast<int32_t>(kVideoGapBytes));
+      }
+      return true;
+    }
   }
   return false;
 }

@@ -1,7 +1,8 @@
 // Uniting an extended file with its main file while file operations fail:
-// the main file is always the original, the extended file (when it held
-// more entries) or the united file, never missing or half written. The
-// extended file goes only where uniting deletes it on purpose.
+// after every fault both files are their originals byte for byte, or the
+// main file is the whole united file (header sum included) and the extended
+// file is gone. Which file holds more entries plays no part: a failed file
+// operation never gives up a recording.
 #include <iostream>
 #include <map>
 
@@ -48,7 +49,6 @@ TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
   const Recording whole = tavgen::MakeRecording(SmallSpec(uniteCase.codec, 12, 12));
   const std::vector<uint8_t> a = tavgen::SerializeRecording(Slice(whole, 0, uniteCase.mainEntries));
   const std::vector<uint8_t> b = tavgen::SerializeRecording(Slice(whole, uniteCase.mainEntries, 12));
-  const bool extendedWins = 12 - uniteCase.mainEntries > uniteCase.mainEntries;
   auto prepare = [&] {
     ASSERT_EQ(0, tavgen::WriteBytes(mainPath, a));
     ASSERT_EQ(0, tavgen::WriteBytes(extendedPath, b));
@@ -65,31 +65,28 @@ TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
       prepare, [&] { result = UniteTavData(mainPath, extendedPath); },
       [&](const FaultShot& shot) {
         const std::vector<uint8_t> main = tavgen::ReadBytes(mainPath);
-        ASSERT_FALSE(main.empty()) << "the main file must never be missing or empty";
         const bool extendedLeft = std::filesystem::exists(extendedPath);
-        if (extendedLeft) {
-          EXPECT_EQ(tavgen::ReadBytes(extendedPath), b);
-        }
         std::string state;
         if (result == 0) {
-          // The header sum's own write may fail: its result is not looked at.
-          if (main != united) {
-            EXPECT_TRUE(tavtest::SameButHeaderSum(main, united));
+          // The united file, header sum included, and the extended file gone;
+          // only a failed deletion of the extended file, the very last step,
+          // leaves it beside the united file, whole.
+          EXPECT_EQ(main, united) << "a reported unite is the whole united file";
+          if (extendedLeft) {
+            EXPECT_TRUE(shot.kind == platform::FileOp::Delete);
+            EXPECT_EQ(tavgen::ReadBytes(extendedPath), b);
           }
-          state = main == united ? "united" : "united, stale sum";
-        } else if (main == a) {
-          state = "main";
+          state = extendedLeft ? "united, extended's deletion failed" : "united";
         } else {
-          EXPECT_TRUE(extendedWins);
-          EXPECT_EQ(main, b);
-          state = "extended";
+          // A failed file operation keeps both recordings as they were.
+          EXPECT_EQ(kTavUniteFilesKept, result);
+          EXPECT_EQ(main, a) << "the main file is its original";
+          EXPECT_TRUE(extendedLeft) << "the extended file is kept";
+          if (extendedLeft) {
+            EXPECT_EQ(tavgen::ReadBytes(extendedPath), b);
+          }
+          state = "both kept";
         }
-        // Entries of the smaller file are dropped only by the failure path,
-        // which deletes the extended file on purpose; nothing else is lost.
-        if (result != 0 && !extendedLeft) {
-          state += state == "main" ? ", extended's entries dropped" : ", main's entries dropped";
-        }
-        if (extendedLeft) state += ", extended left";
         if (!shot.sticky) {
           for (const std::string& name : folder.Names()) {
             EXPECT_TRUE(name == "15_1234.tav" || name == "15_1234_01.tav") << "left behind: " << name;

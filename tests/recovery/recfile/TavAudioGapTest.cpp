@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Files, AudioGapTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Damage that the check calls unusable for another reason is still not
-// repaired: the audio gap alone opens the way to the repair.
+// repaired: only gaps in the tables open the way to the repair.
 TEST(AudioGapOnlyTest, TellsTheAudioGapFromOtherUnusableDamage) {
   tavtest::ScratchFolder folder;
   const std::string path = folder.File("05_rec.tav");
@@ -123,18 +123,23 @@ TEST(AudioGapOnlyTest, TellsTheAudioGapFromOtherUnusableDamage) {
   _struct_video_index row = tavtest::VideoRowOf(videoGapToo, 3);
   row.offset += 10;
   tavtest::SetVideoRow(videoGapToo, 3, row);
+  std::vector<uint8_t> negativeVideoOffset = sound;
+  row = tavtest::VideoRowOf(negativeVideoOffset, 0);
+  row.offset = -5;
+  tavtest::SetVideoRow(negativeVideoOffset, 0, row);
   std::vector<uint8_t> wrongCodec = gap;
   ASSERT_TRUE(tavgen::ApplyDamage(wrongCodec, tavgen::Damage::WrongCodec, 0));
 
+  // A gap in the video table opens the way too (the repair's rescan mends it).
   const struct {
     const std::vector<uint8_t>* bytes;
     int expected;
-  } cases[] = {{&sound, 0}, {&gap, 1}, {&videoGapToo, 0}, {&wrongCodec, 0}};
+  } cases[] = {{&sound, 0}, {&gap, 1}, {&videoGapToo, 1}, {&negativeVideoOffset, 0}, {&wrongCodec, 0}};
   for (const auto& c : cases) {
     ASSERT_EQ(0, tavgen::WriteBytes(path, *c.bytes));
-    EXPECT_EQ(c.expected, HasBrokenAudioChainOnly(path));
+    EXPECT_EQ(c.expected, HasBrokenChainOnly(path));
   }
-  EXPECT_EQ(0, HasBrokenAudioChainOnly(folder.File("missing.tav")));
+  EXPECT_EQ(0, HasBrokenChainOnly(folder.File("missing.tav")));
 }
 
 }  // namespace

@@ -104,16 +104,19 @@ struct FailureCase {
   int mainEntries;       // -1: main file cut inside its header
   int extendedEntries;   // -1: no extended file
   bool extendedDataCut;  // the extended file's data ends early
+  bool extendedAbsurd;   // the extended file's count runs beyond any header region
+  int result;
   bool extendedSurvives; // its content replaces the main file
-  bool bothStay = false;  // totals unknown: neither file is given up
+  bool bothStay;         // neither file is given up
 };
 
 class UniteFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-// After a failed merge exactly one file remains under the main name: the
-// extended file's content when it had more entries, else the main file's.
-// When a header cannot be read the totals decide nothing and both stay.
-TEST_P(UniteFailureTest, KeepsTheFileWithMoreEntries) {
+// Inputs whose content cannot be united leave one file under the main name:
+// the extended file's content when it had more entries, else the main
+// file's. A file that cannot be opened or read where its tables say its
+// bytes are gives up nothing: both files stay as they were.
+TEST_P(UniteFailureTest, GivesUpAFileOnlyForItsContent) {
   const FailureCase& c = GetParam();
   UnitePair pair;
   const Codec codec = Codec::Mpeg4;  // 4096-byte header region: at most 167 entries
@@ -128,23 +131,32 @@ TEST_P(UniteFailureTest, KeepsTheFileWithMoreEntries) {
     spec.seed = 3;
     b = tavgen::SerializeRecording(tavgen::MakeRecording(spec));
     if (c.extendedDataCut) b.resize(b.size() - 10);
+    if (c.extendedAbsurd) {
+      ASSERT_TRUE(tavgen::ApplyDamage(b, tavgen::Damage::AbsurdCount, 0));
+    }
     ASSERT_EQ(0, tavgen::WriteBytes(pair.extended, b));
   }
-  EXPECT_EQ(-1, UniteTavData(pair.main, pair.extended));
+  EXPECT_EQ(c.result, UniteTavData(pair.main, pair.extended));
   EXPECT_EQ(c.extendedSurvives ? b : a, tavgen::ReadBytes(pair.main));
-  const std::vector<std::string> expected =
-      c.bothStay ? std::vector<std::string>{kMain, kExtended} : std::vector<std::string>{kMain};
-  EXPECT_EQ(expected, pair.folder.Names());
+  if (c.bothStay && c.extendedEntries >= 0) {
+    EXPECT_EQ(b, tavgen::ReadBytes(pair.extended));
+    EXPECT_EQ((std::vector<std::string>{kMain, kExtended}), pair.folder.Names());
+  } else {
+    EXPECT_EQ(std::vector<std::string>{kMain}, pair.folder.Names());
+  }
 }
+
+constexpr int kKept = kTavUniteFilesKept;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UniteFailureTest,
-    ::testing::Values(FailureCase{"ExtendedMissing", 20, -1, false, false},
-                      FailureCase{"MainHeaderUnreadable", -1, 50, false, false, true},
-                      FailureCase{"CopyFailsExtendedHasMore", 20, 50, true, true},
-                      FailureCase{"CopyFailsMainHasMore", 50, 20, true, false},
-                      FailureCase{"MergedTablesDoNotFit", 100, 100, false, false},
-                      FailureCase{"MergedTablesDoNotFitExtendedHasMore", 60, 120, false, true}),
+    ::testing::Values(FailureCase{"ExtendedMissing", 20, -1, false, false, kKept, false, true},
+                      FailureCase{"MainHeaderUnreadable", -1, 50, false, false, kKept, false, true},
+                      FailureCase{"ExtendedDataCutExtendedHasMore", 20, 50, true, false, kKept, false, true},
+                      FailureCase{"ExtendedDataCutMainHasMore", 50, 20, true, false, kKept, false, true},
+                      FailureCase{"ExtendedTablesBeyondAnyHeaderRegion", 20, 50, false, true, -1, false, false},
+                      FailureCase{"MergedTablesDoNotFit", 100, 100, false, false, -1, false, false},
+                      FailureCase{"MergedTablesDoNotFitExtendedHasMore", 60, 120, false, false, -1, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyFileBlockTest, FailsOnAShortRead) {
