@@ -1,10 +1,11 @@
-// The merge and the reserve01 carry-over with one read of each table: the
-// old rows that can match are read once into memory instead of one full
-// table scan per lookup, and the new minute rows are summed in one pass. The
-// results (rows, flags, progress, log lines) are those of GetIdxAndInsert
-// and GetCntReserveFromOldDB; whenever the old database is not one whose
-// lookups memory can answer exactly, or a read fails part-way, the work goes
-// through those functions instead.
+// The merge and the reserve01 carry-over with one read of each old table
+// per day: the old rows that can match are read once into memory instead of
+// one full table scan per lookup, and the merge takes the recordings' totals
+// from what InsertCNTArray committed (or sums the new minute rows in one
+// pass). The results (rows, flags, progress, log lines) are those of
+// GetIdxAndInsert and GetCntReserveFromOldDB; whenever a database is not one
+// whose lookups memory can answer exactly, or a read fails part-way, the work
+// goes through those functions instead.
 #include <cstdint>
 #include <functional>
 #include <limits>
