@@ -3,10 +3,9 @@
 // for byte as it was and no file beside it; and a file it reports as
 // repaired must pass the consistency check, except where the repair leaves
 // things as they are on purpose: a bare header (nothing to keep; the check
-// still calls it damaged and the caller deletes it), a codec the check does
-// not know (the repair has no frame check for it), and a video table whose
-// entries do not follow each other but whose frames all check out. (An audio
-// table with a gap is cut before the gap.)
+// still calls it damaged and the caller deletes it) and a codec the check
+// does not know (the repair has no frame check for it). (A video table with a
+// gap is rescanned, an audio table with a gap cut before the gap.)
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,12 +27,7 @@ bool IsLeftAsItIs(const std::string& path) {
   _struct_file_header header;
   if (!file.Open(path, CTavFile::Mode::ReadOnly) || !ReadFileHeader(file, header)) return false;
   if (file.Length() <= header.data_offset) return true;
-  if (RequiredDataOffset(header.codec) != header.data_offset) return true;
-  std::vector<_struct_video_index> video;
-  std::vector<_struct_audio_index> audio;
-  return ReadVideoTable(file, header.video_count, video) &&
-         ReadAudioTable(file, header.video_count, header.audio_count, audio) && !IsVideoChainSound(video) &&
-         IsAudioChainSound(audio);
+  return RequiredDataOffset(header.codec) != header.data_offset;
 }
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {

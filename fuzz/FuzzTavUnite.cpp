@@ -1,18 +1,28 @@
 // Uniting two arbitrary recording files (a main file and its extended file,
-// split from one input). Whatever the inputs, the main file exists afterwards,
-// every temporary file is gone, the extended file is gone unless uniting
-// failed (a header that cannot be read keeps both files), and uniting two
-// consistent files leaves a consistent file.
+// split from one input). Whatever the inputs, the main file exists afterwards
+// and every temporary file is gone; when uniting keeps both files they are
+// their inputs byte for byte; when it gives one up (-1) the main file holds
+// one of the inputs and the extended file is gone; after a unite the
+// extended file is gone, and uniting two consistent files leaves a
+// consistent file.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "recovery/recfile/TavFormat.h"
 #include "recovery/recfile/TavUnite.h"
 
 namespace {
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 int CountEntries(const std::string& folder) {
   int entries = 0;
@@ -35,10 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool bothSound = CheckTavFile(mainPath) == 0 && CheckTavFile(extendedPath) == 0;
   const int result = UniteTavData(mainPath, extendedPath);
-  fuzz::Expect(result == 0 || result == -1, "UniteTavData gives 0 or -1");
+  fuzz::Expect(result == 0 || result == -1 || result == kTavUniteFilesKept, "UniteTavData gives 0, -1 or -5");
   fuzz::Expect(TavPathExists(mainPath), "the main file is never lost");
   const bool extendedStays = TavPathExists(extendedPath);
-  fuzz::Expect(!extendedStays || result == -1, "the extended file is gone after uniting");
+  fuzz::Expect(extendedStays == (result == kTavUniteFilesKept), "the extended file stays exactly when kept");
+  const std::vector<uint8_t> main = ReadWhole(mainPath);
+  if (result == kTavUniteFilesKept) {
+    fuzz::Expect(main == mainBytes && ReadWhole(extendedPath) == extendedBytes, "kept files are unchanged");
+  } else if (result == -1) {
+    fuzz::Expect(main == mainBytes || main == extendedBytes, "the main file holds one of the inputs");
+  }
   fuzz::Expect(CountEntries(folder.Path()) == (extendedStays ? 2 : 1), "no temporary file is left behind");
   if (result == 0 && bothSound) fuzz::Expect(CheckTavFile(mainPath) == 0, "a united file passes the check");
   return 0;
