@@ -7,6 +7,7 @@
 #include "recovery/indexdb/IdxSchema.h"
 #include "recovery/indexdb/PlainTableCheck.h"
 #include "recovery/indexdb/SqliteHandles.h"
+#include "recovery/indexdb/StoredIntegers.h"
 
 namespace idxdb {
 namespace {
@@ -16,13 +17,7 @@ constexpr const char kSelectOldReservesSql[] =
 
 // A lookup binds the key as text and 32-bit integers: only a stored text
 // rec_id and stored integers in 32-bit range can ever equal them.
-bool ReadKeyInteger(const ColumnValue& column, int32_t& out) {
-  if (column.Type() != SQLITE_INTEGER) return false;
-  const int64_t value = column.Int64();
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
-  out = static_cast<int32_t>(value);
-  return true;
-}
+bool ReadKeyInteger(const ColumnValue& column, int32_t& out) { return ReadStoredInt32(column, out); }
 
 template <typename T>
 bool KeyLess(const T& a, const T& b) {

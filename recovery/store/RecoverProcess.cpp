@@ -341,9 +341,16 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
                      ? GetCNTInfo(m_strRecoverFolder, day, rec, m_log)
                      : GetCNTInfoFast(m_strRecoverFolder, day, rec, m_log, readAhead, region);
     if (result != 0) {
-      // Deleted when unreadable; kept, and left out of the day's rows, when
-      // a file operation failed, so a later run reads it again.
-      DisposeOfUnreadableFile(result, path, cam, m_log);
+      // Deleted when unreadable; kept when a file operation failed, so a
+      // later run reads it again. Until then its minute keeps the row the
+      // old database had for it, in the place the file's own row would take.
+      _struct_cnt_info carried = row;
+      if (DisposeOfUnreadableFile(result, path, cam, m_log) &&
+          CarryOverKeptMinute(m_db.m_strBakDBPath, path, carried, m_log)) {
+        lists.arCNTDone.push_back(carried);
+        item.nProgress = static_cast<int32_t>(total / count);
+        SetItemInfo(index, item);
+      }
       readAhead.Clear();
     } else {
       NoteRecordingProperties(rec, path, m_bPlainAlgorithm ? nullptr : &region, lists.arRecID,

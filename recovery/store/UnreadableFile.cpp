@@ -1,6 +1,7 @@
 #include "recovery/store/UnreadableFile.h"
 
 #include "recovery/common/RecoverLog.h"
+#include "recovery/indexdb/OldMinuteRow.h"
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/store/StoreFiles.h"
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
+constexpr int kInfo = 1;
 constexpr int kError = 3;
 
 }  // namespace
@@ -22,4 +24,12 @@ bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CReco
   log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
                "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
   return false;
+}
+
+bool CarryOverKeptMinute(const std::string& bakDbPath, const std::string& path, _struct_cnt_info& row,
+                         CRecoverLog& log) {
+  if (idxdb::ReadOldMinuteRow(bakDbPath, row) != idxdb::kOldMinuteRowFound) return false;
+  log.WriteLog(kModule, __LINE__, kLevel, kInfo, row.cam_id, -1,
+               "{1025}Kept file's minute row taken from the old database [path:%s]", path.c_str());
+  return true;
 }

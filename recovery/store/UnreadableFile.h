@@ -3,6 +3,8 @@
 // GetCNTInfo could not read.
 #include <string>
 
+#include "recovery/indexdb/IdxRecords.h"
+
 class CRecoverLog;
 
 // `result` is GetCNTInfo's non-zero result for the file at `path` of camera
@@ -11,3 +13,10 @@ class CRecoverLog;
 // and says nothing about its state: it is kept and logged ({3007}), so a
 // later run tries again. True when the file was kept.
 bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log);
+
+// A kept file's minute as the day's old database (the backup at `bakDbPath`)
+// lists it, so that the rebuilt day does not lose it until a later run reads
+// the file: true, with `row` (the file's listed row) filled from the old row
+// and logged ({1025}), when the old database has a usable row for it.
+bool CarryOverKeptMinute(const std::string& bakDbPath, const std::string& path, _struct_cnt_info& row,
+                         CRecoverLog& log);
