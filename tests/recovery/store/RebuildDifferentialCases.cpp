@@ -3,7 +3,7 @@
 // whole, the old database looked up per row) and once with each file's
 // header region and the old rows read once: the runs end alike, leave the
 // same files byte for byte, the same day database and the same log lines,
-// damaged files of every codec included.
+// damaged files of every codec included, and files kept for a failed repair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileFaults.h"
 #include "tests/recovery/store/RunHarness.h"
 
 namespace {
@@ -153,13 +154,23 @@ TEST(RebuildDifferentialTest, PlainAlgorithmAndReadOnceLeaveTheSameStoreAndLog) 
       "UPDATE idx_tb SET rec_trigger=4, rec_mode=2, keyword1='0A', interval=1000 WHERE idx_id%2=0;"
       "UPDATE idx_tb SET quality=5, keyword2='ab' WHERE idx_id%3=0;"
       "UPDATE cnt_tb SET reserve01='K'||cnt_id WHERE cnt_id%3=0;";
-  for (int pass = 0; pass < 2; ++pass) {
+  // A third pass damages the files anew and lets every repair fail at its
+  // cut: the files are kept and their minutes carried over from the second
+  // pass's database.
+  for (int pass = 0; pass < 3; ++pass) {
     SCOPED_TRACE(pass);
     for (RunHarness* run : {&perRow, &readOnce}) {
       if (pass == 1) {
         ASSERT_EQ(ExecOnDatabase(run->DbPath(kDay), recorderValues), 0);
       }
-      run->Run();
+      if (pass == 2) {
+        WriteStore(*run);
+        platform::ScopedFileFaults faults({1, platform::FileOp::Truncate, true});
+        run->Run();
+        EXPECT_TRUE(faults.Fired());
+      } else {
+        run->Run();
+      }
     }
     const _struct_item_info a = perRow.Item(0), b = readOnce.Item(0);
     EXPECT_TRUE(a.bCompleted);
@@ -169,7 +180,9 @@ TEST(RebuildDifferentialTest, PlainAlgorithmAndReadOnceLeaveTheSameStoreAndLog) 
     const std::vector<std::string> log = LogLines(perRow);
     EXPECT_EQ(LogLines(readOnce), log);
     // The store exercises repairs and deletions.
-    for (const char* code : {"{1013}", "{1017}", "{3003}"})
+    std::vector<const char*> codes = {"{1013}", "{1017}", "{3003}"};
+    if (pass == 2) codes.insert(codes.end(), {"{3007}", "{1025}"});
+    for (const char* code : codes)
       EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
         return line.find(code) != std::string::npos;
       })) << code;
