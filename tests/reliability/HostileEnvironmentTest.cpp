@@ -103,32 +103,6 @@ bool FillDisk(const std::string& folder, long long leave) {
   return filled;
 }
 
-// The tables with reserve01 emptied in the minute rows of the recordings
-// that log lines ({3007}) name by path.
-std::map<int, DayTables> WithoutReservesOf(const std::vector<std::string>& lines, std::map<int, DayTables> days) {
-  for (const std::string& line : lines) {
-    const size_t at = line.find("[path:");
-    const size_t end = line.find(".tav]", at);
-    if (at == std::string::npos || end == std::string::npos) continue;
-    // .../tav_YYYYMMDD/CCCCC/HH/MM_ID.tav
-    const fs::path path = line.substr(at + 6, end + 4 - at - 6);
-    const std::string name = path.filename().string();
-    const std::string hour = path.parent_path().filename().string();
-    const std::string cam = path.parent_path().parent_path().filename().string();
-    const std::string day = path.parent_path().parent_path().parent_path().filename().string().substr(4);
-    const std::string key = "|" + name.substr(3, name.size() - 7) + "|" + std::to_string(std::stoi(cam)) + "|" +
-                            std::to_string(std::stoi(hour)) + "|" + std::to_string(std::stoi(name.substr(0, 2))) + "|";
-    for (std::string& row : days[std::stoi(day)].cnt) {
-      if (row.find(key) == std::string::npos) continue;
-      // id|rec_id|cam|hour|minute|start|end|size|img|reserve01|...
-      size_t field = 0;
-      for (int i = 0; i < 9; ++i) field = row.find('|', field) + 1;
-      row.erase(field, row.find('|', field) - field);
-    }
-  }
-  return days;
-}
-
 TEST_F(HostileEnvironmentTest, FullDiskFailsDaysCleanlyAndARunWithSpaceCompletesThem) {
   if (!EnterPrivateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
   // Free bytes left when the run starts: none, a few database pages, about
@@ -162,17 +136,16 @@ TEST_F(HostileEnvironmentTest, FullDiskFailsDaysCleanlyAndARunWithSpaceCompletes
     }
 
     // A repair that found no room for its working copy kept its recording
-    // as it was and left it out of the day's rows; the rebuilt day then
-    // replaced the old database, so the recorder's reserve01 value of that
-    // minute is gone.
+    // as it was; its minute kept the old database's row where there was one.
     const std::vector<std::string> kept = m_tool.LogLinesWith("{3007}");
-    std::cout << leave << " bytes free: recordings kept for a failed repair " << kept.size() << "\n";
+    std::cout << leave << " bytes free: recordings kept for a failed repair " << kept.size()
+              << ", minutes carried over from the old database " << m_tool.LogLinesWith("{1025}").size() << "\n";
 
     // With space again the same store is rebuilt as if nothing had happened,
-    // but for those reserve01 values.
+    // the recorder's reserve01 values of the kept minutes included.
     fs::remove(disk + "/filler");
     EXPECT_EQ(Run({save}), 0) << ReadText(Output());
-    EXPECT_EQ(WithoutReservesOf(kept, AllDays(save)), WithoutReservesOf(kept, s_reference->referenceDays));
+    EXPECT_EQ(AllDays(save), s_reference->referenceDays);
     EXPECT_EQ(Lost(save), "");
     EXPECT_EQ(::umount(disk.c_str()), 0);
   }
