@@ -340,6 +340,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     int result = m_bPlainAlgorithm
                      ? GetCNTInfo(m_strRecoverFolder, day, rec, m_log)
                      : GetCNTInfoFast(m_strRecoverFolder, day, rec, m_log, readAhead, region);
+    bool rowTaken = false;
     if (result != 0) {
       // Deleted when unreadable; kept when a file operation failed, so a
       // later run reads it again. Until then its minute keeps the row the
@@ -348,14 +349,16 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
       if (DisposeOfUnreadableFile(result, path, cam, m_log) &&
           CarryOverKeptMinute(m_db.m_strBakDBPath, path, carried, m_log)) {
         lists.arCNTDone.push_back(carried);
-        item.nProgress = static_cast<int32_t>(total / count);
-        SetItemInfo(index, item);
+        rowTaken = true;
       }
       readAhead.Clear();
     } else {
       NoteRecordingProperties(rec, path, m_bPlainAlgorithm ? nullptr : &region, lists.arRecID,
                               lists.arResolution);
       lists.arCNTDone.push_back(rec);
+      rowTaken = true;
+    }
+    if (rowTaken) {
       item.nProgress = static_cast<int32_t>(total / count);
       SetItemInfo(index, item);
     }
