@@ -106,9 +106,9 @@ void RemoveDayDatabases(const std::string& saveFolder) {
     std::filesystem::remove(root + platform::kPathSeparator + std::to_string(kBenchDay) + suffix, ec);
 }
 
-bool RebuildDay(const std::string& saveFolder, bool specifiedPath) {
+bool RebuildDay(const std::string& saveFolder, bool plainAlgorithm) {
   CRecoverProcess process;
-  process.m_bPlainAlgorithm = specifiedPath;
+  process.m_bPlainAlgorithm = plainAlgorithm;
   process.m_strRecoverFolder = saveFolder;
   _struct_item_info day;
   day.nDay = kBenchDay;

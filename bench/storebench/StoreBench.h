@@ -41,11 +41,11 @@ std::vector<std::string> ListRecordingFiles(const std::string& root);
 int64_t ReadHeaderRegions(const std::vector<std::string>& files);
 
 // Rebuilds the day of `saveFolder` with the recovery run on this thread,
-// with the plain algorithm (`specifiedPath`: files opened by every function
+// with the plain algorithm (`plainAlgorithm`: files opened by every function
 // that asks about them, JPEG pictures decoded whole, the old database looked
 // up per row) or with files and old rows read once; true when the day
 // completed.
-bool RebuildDay(const std::string& saveFolder, bool specifiedPath = false);
+bool RebuildDay(const std::string& saveFolder, bool plainAlgorithm = false);
 
 // Removes the day's database files of `saveFolder` (so a run starts alike).
 void RemoveDayDatabases(const std::string& saveFolder);

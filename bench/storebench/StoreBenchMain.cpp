@@ -1,7 +1,7 @@
 // storebench: generates a store at a named scale, then measures in the same
 // run on the same store the I/O floor and the rebuild of its day.
 //   storebench --scale S|M|L [--cameras N] [--minutes N] [--interval-ms N]
-//              [--root DIR] [--keep] [--runs N] [--cold] [--path fast|specified|both]
+//              [--root DIR] [--keep] [--runs N] [--cold] [--path fast|plain|both]
 // Each measurement runs in a child process of its own, so that its peak
 // memory is its own. M and L are large: run them by hand only.
 #include <stdlib.h>
@@ -85,7 +85,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else return false;
   }
   return o.scale.cameras > 0 && o.scale.minutes > 0 && o.scale.minutes <= 1440 && o.scale.interval_ms > 0 &&
-         o.runs > 0 && (o.path == "fast" || o.path == "specified" || o.path == "both");
+         o.runs > 0 && (o.path == "fast" || o.path == "plain" || o.path == "both");
 }
 
 // One measurement; against the I/O floor (`floor`, when given) on wall and
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: storebench --scale S|M|L [--cameras N] [--minutes N] [--interval-ms N] [--root DIR] "
-                 "[--keep] [--runs N] [--cold] [--path fast|specified|both]\n");
+                 "[--keep] [--runs N] [--cold] [--path fast|plain|both]\n");
     return 2;
   }
   bool madeRoot = false;
@@ -143,14 +143,14 @@ int main(int argc, char** argv) {
     Print("I/O floor", floor, count, nullptr);
     Measure rebuilds[2];
     for (int p = 0; p < 2; ++p) {
-      const bool specified = p == 0;
-      if (o.path != "both" && o.path != (specified ? "specified" : "fast")) continue;
+      const bool plain = p == 0;
+      if (o.path != "both" && o.path != (plain ? "plain" : "fast")) continue;
       if (cold) DropCaches();
-      rebuilds[p] = InChild([&] { return storebench::RebuildDay(o.root, specified); });
-      Print(specified ? "rebuild (specified)" : "rebuild (fast)", rebuilds[p], count, &floor);
+      rebuilds[p] = InChild([&] { return storebench::RebuildDay(o.root, plain); });
+      Print(plain ? "rebuild (plain)" : "rebuild (fast)", rebuilds[p], count, &floor);
     }
     if (rebuilds[0].ok && rebuilds[1].ok)
-      std::printf("fast is %.1f x faster than specified (cpu %.1f x)\n", rebuilds[0].seconds / rebuilds[1].seconds,
+      std::printf("fast is %.1f x faster than plain (cpu %.1f x)\n", rebuilds[0].seconds / rebuilds[1].seconds,
                   rebuilds[0].cpuSeconds / rebuilds[1].cpuSeconds);
   }
   if (madeRoot && !o.keep) {

@@ -196,17 +196,17 @@ DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::s
 CRcvDataBaseManager::FastPathCounts ExpectSameOutcome(const DayInput& input,
                                                       const std::function<void(const std::string&)>& damage,
                                                       int cancelAtCheck = 0, const DayEvents& events = {}) {
-  const DayOutcome specified = BuildDay(input, damage, false, cancelAtCheck, events);
+  const DayOutcome plain = BuildDay(input, damage, false, cancelAtCheck, events);
   const DayOutcome fast = BuildDay(input, damage, true, cancelAtCheck, events);
-  EXPECT_EQ(fast.reserveResults, specified.reserveResults);
-  EXPECT_EQ(fast.mergeResult, specified.mergeResult);
-  EXPECT_EQ(fast.progress, specified.progress);
-  EXPECT_EQ(fast.files, specified.files);
-  EXPECT_EQ(fast.newDb, specified.newDb);
-  EXPECT_EQ(fast.db, specified.db);
-  EXPECT_EQ(fast.backupBytes, specified.backupBytes);
-  EXPECT_EQ(fast.backupUnchanged, specified.backupUnchanged);  // unchanged unless a test event changed it
-  EXPECT_EQ(fast.log, specified.log);
+  EXPECT_EQ(fast.reserveResults, plain.reserveResults);
+  EXPECT_EQ(fast.mergeResult, plain.mergeResult);
+  EXPECT_EQ(fast.progress, plain.progress);
+  EXPECT_EQ(fast.files, plain.files);
+  EXPECT_EQ(fast.newDb, plain.newDb);
+  EXPECT_EQ(fast.db, plain.db);
+  EXPECT_EQ(fast.backupBytes, plain.backupBytes);
+  EXPECT_EQ(fast.backupUnchanged, plain.backupUnchanged);  // unchanged unless a test event changed it
+  EXPECT_EQ(fast.log, plain.log);
   return fast.counts;
 }
 
