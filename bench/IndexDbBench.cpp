@@ -72,7 +72,8 @@ void SetRows(benchmark::State& state, size_t rows) {
 
 // --- minute rows -----------------------------------------------------------
 
-void BM_InsertCNTArray(benchmark::State& state) {
+template <int (CRcvDataBaseManager::*Insert)(const std::vector<_struct_cnt_info>&)>
+void InsertBenchmark(benchmark::State& state) {
   const auto rows = bench::MakeMinuteRows(static_cast<int>(state.range(0)) / kMinutesPerRecording, kMinutesPerRecording);
   BenchDay day(0, false);
   CRcvDataBaseManager manager;
@@ -80,11 +81,16 @@ void BM_InsertCNTArray(benchmark::State& state) {
     state.PauseTiming();
     day.Initialize(manager);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(manager.InsertCNTArray(rows));
+    benchmark::DoNotOptimize((manager.*Insert)(rows));
   }
   SetRows(state, rows.size());
 }
+
+void BM_InsertCNTArray(benchmark::State& state) { InsertBenchmark<&CRcvDataBaseManager::InsertCNTArray>(state); }
 BENCHMARK(BM_InsertCNTArray)->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_InsertCNTArrayFast(benchmark::State& state) { InsertBenchmark<&CRcvDataBaseManager::InsertCNTArrayFast>(state); }
+BENCHMARK(BM_InsertCNTArrayFast)->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PlainInsertCnt(benchmark::State& state) {
   const auto rows = bench::MakeMinuteRows(static_cast<int>(state.range(0)) / kMinutesPerRecording, kMinutesPerRecording);
@@ -139,6 +145,7 @@ BENCHMARK(BM_PlainInsertIdx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)
 // --- a whole day: reserve01 carry over and minute rows per camera, merge ------
 
 template <int (CRcvDataBaseManager::*Reserve)(std::vector<_struct_cnt_info>&),
+          int (CRcvDataBaseManager::*Insert)(const std::vector<_struct_cnt_info>&),
           int (CRcvDataBaseManager::*Merge)(const std::vector<_struct_resolution_info>&,
                                             const std::vector<_struct_recid_info>&)>
 void DayBenchmark(benchmark::State& state) {
@@ -153,7 +160,7 @@ void DayBenchmark(benchmark::State& state) {
     state.ResumeTiming();
     for (auto& rows : cameras) {
       (manager.*Reserve)(rows);
-      manager.InsertCNTArray(rows);
+      (manager.*Insert)(rows);
     }
     benchmark::DoNotOptimize((manager.*Merge)(kNoResolutions, kNoSounds));
   }
@@ -161,12 +168,14 @@ void DayBenchmark(benchmark::State& state) {
 }
 
 void BM_DayWork(benchmark::State& state) {
-  DayBenchmark<&CRcvDataBaseManager::GetCntReserveFromOldDB, &CRcvDataBaseManager::GetIdxAndInsert>(state);
+  DayBenchmark<&CRcvDataBaseManager::GetCntReserveFromOldDB, &CRcvDataBaseManager::InsertCNTArray,
+               &CRcvDataBaseManager::GetIdxAndInsert>(state);
 }
 BENCHMARK(BM_DayWork)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DayWorkFast(benchmark::State& state) {
-  DayBenchmark<&CRcvDataBaseManager::GetCntReserveFromOldDBFast, &CRcvDataBaseManager::GetIdxAndInsertFast>(state);
+  DayBenchmark<&CRcvDataBaseManager::GetCntReserveFromOldDBFast, &CRcvDataBaseManager::InsertCNTArrayFast,
+               &CRcvDataBaseManager::GetIdxAndInsertFast>(state);
 }
 BENCHMARK(BM_DayWorkFast)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -225,7 +234,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const size_t slash = name.find('/');
     if (slash == std::string::npos) return {};
     const std::string base = name.substr(0, slash), arg = name.substr(slash);
-    if (base == "BM_InsertCNTArray") return "BM_PlainInsertCnt" + arg;
+    if (base.rfind("BM_InsertCNTArray", 0) == 0) return "BM_PlainInsertCnt" + arg;
     if (base.rfind("BM_Merge", 0) == 0) return "BM_PlainInsertIdx" + arg;
     if (base.rfind("BM_DayWork", 0) == 0) return "BM_PlainInsertDay" + arg;
     return {};

@@ -6,7 +6,9 @@
 // counter by exactly one, so any other writer, a failed row or a failed
 // commit makes the tally step aside and the merge reads the database.
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,22 +33,30 @@ class CNewRowTally {
   // which SQLite reports as an error the merge must see.
   void AddCommitted(const std::vector<_struct_cnt_info>& rows, uint32_t counter);
 
-  // Every recording with its totals in the order of the recording list
-  // (rec_id, then cam_id).
-  void Totals(std::vector<RecordingTotals>& out) const;
+  // Hands every recording with its totals over in the order of the
+  // recording list (rec_id, then cam_id); the tally is then used up.
+  void TakeTotals(std::vector<RecordingTotals>& out);
 
  private:
-  struct Sums {
+  struct Recording {
+    std::string rec_id;
+    int32_t cam_id;
     int64_t start, end, size, img;
   };
+  using Key = std::pair<std::string_view, int32_t>;
   struct KeyHash {
-    size_t operator()(const std::pair<std::string, int32_t>& key) const;
+    size_t operator()(const Key& key) const;
   };
+  // Recording positions in key order: each insertion's rows come in key
+  // order already, so sorted runs are merged rather than sorted anew.
+  std::vector<size_t> OrderByKey() const;
 
   bool m_valid = false;
   uint32_t m_counter = 0;
   uint64_t m_rows = 0;
-  std::unordered_map<std::pair<std::string, int32_t>, Sums, KeyHash> m_sums;
+  // A deque keeps each recording where it is, so the keys can view its text.
+  std::deque<Recording> m_recordings;
+  std::unordered_map<Key, size_t, KeyHash> m_index;
 };
 
 }  // namespace idxdb

@@ -154,14 +154,24 @@ int CRcvDataBaseManager::CreateTable(const char* createSql, int okCode, const ch
 }
 
 int CRcvDataBaseManager::InsertCNTArray(const std::vector<_struct_cnt_info>& rows) {
+  return InsertCntRows(rows, 1);
+}
+
+int CRcvDataBaseManager::InsertCNTArrayFast(const std::vector<_struct_cnt_info>& rows) {
+  return InsertCntRows(rows, kRowsPerStatementFast);
+}
+
+int CRcvDataBaseManager::InsertCntRows(const std::vector<_struct_cnt_info>& rows, int rowsPerStatement) {
   if (!m_bCntTableCreated) {
     int rc = CreateCntTable();
     if (rc != SQLITE_OK) DB_LOG(kErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
   }
-  const std::string sql = idxdb::InsertStatement(idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount);
+  const RowInsertion insertion{idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount, rowsPerStatement,
+                               [&](idxdb::SqliteStatement& stmt, int first, size_t i) {
+                                 idxdb::BindCntRow(stmt, rows[i], first);
+                               }};
   bool clean = false;
-  int rc = InsertRowsInTransaction(
-      sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) { idxdb::BindCntRow(stmt, rows[i]); }, clean);
+  int rc = InsertRowsInTransaction(insertion, rows.size(), clean);
   TallyInsertedRows(rows, rc == 0 && clean);
   return rc;
 }
@@ -178,20 +188,24 @@ void CRcvDataBaseManager::TallyInsertedRows(const std::vector<_struct_cnt_info>&
 }
 
 int CRcvDataBaseManager::InsertIDXArray(const std::vector<_struct_idx_info>& rows) {
+  return InsertIdxRows(rows, 1);
+}
+
+int CRcvDataBaseManager::InsertIdxRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement) {
   if (rows.empty()) return -1;
   if (!m_bIdxTableCreated) {
     int rc = CreateIdxTable();
     if (rc != SQLITE_OK) DB_LOG(kErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
   }
-  const std::string sql = idxdb::InsertStatement(idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount);
+  const RowInsertion insertion{idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount, rowsPerStatement,
+                               [&](idxdb::SqliteStatement& stmt, int first, size_t i) {
+                                 idxdb::BindIdxRow(stmt, rows[i], first);
+                               }};
   bool clean = false;
-  return InsertRowsInTransaction(
-      sql, rows.size(), [&](idxdb::SqliteStatement& stmt, size_t i) { idxdb::BindIdxRow(stmt, rows[i]); }, clean);
+  return InsertRowsInTransaction(insertion, rows.size(), clean);
 }
 
-int CRcvDataBaseManager::InsertRowsInTransaction(const std::string& sql, size_t rowCount,
-                                                 const std::function<void(idxdb::SqliteStatement&, size_t)>& bind,
-                                                 bool& clean) {
+int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, size_t rowCount, bool& clean) {
   clean = false;
   idxdb::SqliteConnection db;
   if (OpenNewDataBase(db) != SQLITE_OK) return -1;
@@ -203,27 +217,30 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const std::string& sql, size_t 
   // interrupted day deletes it before it starts.
   sqlite3_exec(db.get(), "PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);
   idxdb::SqliteStatement stmt;
-  int rc = stmt.Prepare(db.get(), sql);
+  int rc = stmt.Prepare(db.get(), idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount));
   if (rc != SQLITE_OK) {
     DB_LOG(kErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
     CloseLogged(db);
     return -1;
   }
+  // Several rows a statement when asked; without that statement the rows go
+  // one by one.
+  idxdb::SqliteStatement batch;
+  if (insertion.rowsPerStatement > 1)
+    batch.Prepare(db.get(), idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount,
+                                                   insertion.rowsPerStatement));
   rc = SqlExec(db.get(), "BEGIN;", kTransactionBusyTimeoutMs, kTransactionAttempts);
   bool allWell = rc == SQLITE_OK;
   if (rc != SQLITE_OK) DB_LOG(kErr, "{3103}SqlExec(BEGIN) [err:%d][date:%d]", rc, m_nDate);
 
-  for (size_t i = 0; i < rowCount; ++i) {
-    stmt.Reset();
-    bind(stmt, i);
-    rc = stmt.Step();
-    if (rc != SQLITE_DONE) {
-      allWell = false;
-      DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
-    }
+  size_t next = 0;
+  if (batch.IsPrepared()) {
+    const size_t perStatement = static_cast<size_t>(insertion.rowsPerStatement);
+    for (; rowCount - next >= perStatement; next += perStatement)
+      if (!InsertBatch(batch, insertion, next)) allWell &= InsertEachRow(stmt, insertion, next, next + perStatement);
   }
-  // Reset so the statement holds no read or write of the transaction open.
-  stmt.Reset();
+  allWell &= InsertEachRow(stmt, insertion, next, rowCount);
+  batch.Finalize();
 
   rc = SqlExec(db.get(), "COMMIT;", kTransactionBusyTimeoutMs, kTransactionAttempts);
   if (rc != SQLITE_OK) {
@@ -234,4 +251,33 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const std::string& sql, size_t 
   CloseLogged(db);
   clean = allWell;
   return 0;
+}
+
+bool CRcvDataBaseManager::InsertBatch(idxdb::SqliteStatement& batch, const RowInsertion& insertion, size_t first) {
+  batch.Reset();
+  for (int r = 0; r < insertion.rowsPerStatement; ++r)
+    insertion.bind(batch, 1 + r * insertion.columnCount, first + static_cast<size_t>(r));
+  // A statement that fails undoes all of its rows; the caller then writes
+  // them one by one, so that exactly the rows that fail alone are missing
+  // and logged, as when every row has its own statement.
+  if (batch.Step() == SQLITE_DONE) return true;
+  batch.Reset();
+  return false;
+}
+
+bool CRcvDataBaseManager::InsertEachRow(idxdb::SqliteStatement& stmt, const RowInsertion& insertion, size_t begin,
+                                        size_t end) {
+  bool allWell = true;
+  for (size_t i = begin; i < end; ++i) {
+    stmt.Reset();
+    insertion.bind(stmt, 1, i);
+    int rc = stmt.Step();
+    if (rc != SQLITE_DONE) {
+      allWell = false;
+      DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    }
+  }
+  // Reset so the statement holds no read or write of the transaction open.
+  stmt.Reset();
+  return allWell;
 }

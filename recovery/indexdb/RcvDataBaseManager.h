@@ -47,6 +47,9 @@ class CRcvDataBaseManager {
   int CreateCntTable();
   int InsertCNTArray(const std::vector<_struct_cnt_info>& rows);
   int InsertIDXArray(const std::vector<_struct_idx_info>& rows);
+  // InsertCNTArray's rows, ids, results and log lines with several rows a
+  // statement (each statement run costs about as much as the row it writes).
+  int InsertCNTArrayFast(const std::vector<_struct_cnt_info>& rows);
 
   // Merging with the old (backup) database.
   int GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& rows);
@@ -102,11 +105,29 @@ class CRcvDataBaseManager {
 
  private:
   int CreateTable(const char* createSql, int okCode, const char* okText);
-  // Writes rowCount rows in one transaction on one prepared statement; -1
-  // when the new database cannot be opened or the statement not prepared.
-  // `clean` tells whether BEGIN, every row and COMMIT succeeded.
-  int InsertRowsInTransaction(const std::string& sql, size_t rowCount,
-                              const std::function<void(idxdb::SqliteStatement&, size_t)>& bind, bool& clean);
+  // Rows per statement of the fast insertions: past a few dozen the
+  // statement's own cost no longer shows.
+  static constexpr int kRowsPerStatementFast = 32;
+  // The rows of one table to insert: `bind` binds row `i` from parameter
+  // `first` on.
+  struct RowInsertion {
+    const char* table;
+    const char* columns;
+    int columnCount;
+    int rowsPerStatement;
+    std::function<void(idxdb::SqliteStatement& stmt, int first, size_t i)> bind;
+  };
+  int InsertCntRows(const std::vector<_struct_cnt_info>& rows, int rowsPerStatement);
+  int InsertIdxRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement);
+  // Writes rowCount rows in one transaction, `rowsPerStatement` rows a
+  // statement (the rest one by one); -1 when the new database cannot be
+  // opened or the one-row statement not prepared. `clean` tells whether
+  // BEGIN, every row and COMMIT succeeded.
+  int InsertRowsInTransaction(const RowInsertion& insertion, size_t rowCount, bool& clean);
+  // One statement's rows; false (nothing written) when it failed.
+  bool InsertBatch(idxdb::SqliteStatement& batch, const RowInsertion& insertion, size_t first);
+  // Rows begin..end, a statement each; false when any failed (each logged).
+  bool InsertEachRow(idxdb::SqliteStatement& stmt, const RowInsertion& insertion, size_t begin, size_t end);
   int OpenNewDataBase(idxdb::SqliteConnection& db);
   void CloseLogged(idxdb::SqliteConnection& db);
   void FinalizeLogged(idxdb::SqliteStatement& stmt);

@@ -7,11 +7,11 @@
 // whose lookups memory can answer exactly, or a read fails part-way, the work
 // goes through those functions instead.
 #include <cstdint>
-#include <functional>
+#include <algorithm>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,31 +78,45 @@ int CRcvDataBaseManager::GetCntReserveFromOldDBFast(std::vector<_struct_cnt_info
 
 namespace {
 
-// The old idx_tb rows that a lookup by key can find, and for each key the
-// last of them (the one the lookup per recording ends with).
+// The old idx_tb rows that a lookup by key can find, ordered by key (equal
+// keys in table order), and for each key the last of them (the one the
+// lookup per recording ends with). The merge asks in the recording list's
+// order, which is key order, so the lookups walk the rows once.
 class COldRecordings {
  public:
   std::vector<_struct_idx_info>& rows() { return m_rows; }
-  // Indexes the rows once all are read; the keys view their rec_id texts.
-  void IndexLastPerKey() {
-    m_last.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) m_last.insert_or_assign(Key(m_rows[i].rec_id, m_rows[i].cam_id), i);
+  // Orders the rows once all are read; a table written in key order, as the
+  // recorder writes it, needs no sorting.
+  void OrderByKey() {
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), size_t{0});
+    const auto less = [this](size_t a, size_t b) { return KeyOf(a) < KeyOf(b); };
+    if (!std::is_sorted(m_order.begin(), m_order.end(), less)) std::stable_sort(m_order.begin(), m_order.end(), less);
+    m_next = 0;
   }
-  const _struct_idx_info* Find(const std::string& recId, int32_t camId) const {
-    auto it = m_last.find(Key(recId, camId));
-    return it == m_last.end() ? nullptr : &m_rows[it->second];
+  const _struct_idx_info* Find(const std::string& recId, int32_t camId) {
+    const Key key(recId, camId);
+    // Every row before m_next is below the key asked for; a key asked out of
+    // order searches afresh.
+    if (m_next > 0 && !(KeyOf(m_order[m_next - 1]) < key))
+      m_next = static_cast<size_t>(
+          std::lower_bound(m_order.begin(), m_order.end(), key,
+                           [this](size_t row, const Key& wanted) { return KeyOf(row) < wanted; }) -
+          m_order.begin());
+    while (m_next < m_order.size() && KeyOf(m_order[m_next]) < key) ++m_next;
+    if (m_next == m_order.size() || KeyOf(m_order[m_next]) != key) return nullptr;
+    while (m_next + 1 < m_order.size() && KeyOf(m_order[m_next + 1]) == key) ++m_next;
+    return &m_rows[m_order[m_next++]];
   }
 
  private:
+  // rec_id bytes as memcmp orders them, then cam_id.
   using Key = std::pair<std::string_view, int32_t>;
-  struct KeyHash {
-    size_t operator()(const Key& key) const {
-      return std::hash<std::string_view>{}(key.first) ^
-             (static_cast<size_t>(static_cast<uint32_t>(key.second)) * 0x9E3779B97F4A7C15ULL);
-    }
-  };
+  Key KeyOf(size_t row) const { return Key(m_rows[row].rec_id, m_rows[row].cam_id); }
+
   std::vector<_struct_idx_info> m_rows;
-  std::unordered_map<Key, size_t, KeyHash> m_last;
+  std::vector<size_t> m_order;
+  size_t m_next = 0;
 };
 
 std::string SelectOldIdxRowsSql() { return std::string("SELECT ") + idxdb::kIdxColumns + " FROM idx_tb;"; }
@@ -133,7 +147,7 @@ bool ReadOldRecordings(const std::string& bakDbPath, COldRecordings& out) {
     idxdb::ReadIdxRowValues(stmt, out.rows().back());  // a UTF-8 table (IsPlainTable)
   }
   if (rc != SQLITE_DONE) return false;
-  out.IndexLastPerKey();
+  out.OrderByKey();
   return true;
 }
 
@@ -150,7 +164,7 @@ bool CRcvDataBaseManager::TotalsFromTally(std::vector<idxdb::RecordingTotals>& o
   if (read.Prepare(db.get(), "SELECT max(rowid) FROM cnt_tb;") != SQLITE_OK || read.Step() != SQLITE_ROW) return false;
   uint32_t counter = 0;
   if (!idxdb::ReadChangeCounter(m_strNewDBPath, counter) || counter != m_newRows.counter()) return false;
-  m_newRows.Totals(out);
+  m_newRows.TakeTotals(out);
   return true;
 }
 
@@ -216,7 +230,7 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
     m_nProgress = static_cast<int>((i + 1) * 100 / count);
   }
 
-  int rc = InsertIDXArray(rows);
+  int rc = InsertIdxRows(rows, kRowsPerStatementFast);
   if (rc != 0) DB_LOG(kLogErr, "{3111}InsertIDXArray() [err:%d][date:%d]", rc, m_nDate);
   return 0;
 }

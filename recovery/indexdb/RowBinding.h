@@ -8,11 +8,12 @@
 
 namespace idxdb {
 
-// "INSERT INTO table (columns) VALUES (?,?,…);" with one placeholder a column.
-std::string InsertStatement(const char* table, const char* columns, int columnCount);
+// "INSERT INTO table (columns) VALUES (?,?,…);" with one placeholder a
+// column, and one such group of placeholders for each of `rowCount` rows.
+std::string InsertStatement(const char* table, const char* columns, int columnCount, int rowCount = 1);
 
-// Bind the 9 cnt_tb and the 17 idx_tb columns, from parameter 1 on.
-void BindCntRow(SqliteStatement& stmt, const _struct_cnt_info& row);
-void BindIdxRow(SqliteStatement& stmt, const _struct_idx_info& row);
+// Bind the 9 cnt_tb and the 17 idx_tb columns, from parameter `first` on.
+void BindCntRow(SqliteStatement& stmt, const _struct_cnt_info& row, int first = 1);
+void BindIdxRow(SqliteStatement& stmt, const _struct_idx_info& row, int first = 1);
 
 }  // namespace idxdb

@@ -59,6 +59,7 @@ class SqliteStatement {
 
   int Prepare(sqlite3* db, const std::string& sql);
   int Finalize();
+  bool IsPrepared() const { return m_stmt != nullptr; }
 
   // Binds without copying: the text must outlive the next step.
   void BindText(int index, const std::string& text);

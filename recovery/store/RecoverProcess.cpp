@@ -308,7 +308,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     m_db.GetCntReserveFromOldDB(lists.arCNTDone);
   else
     m_db.GetCntReserveFromOldDBFast(lists.arCNTDone);
-  result = m_db.InsertCNTArray(lists.arCNTDone);
+  result = m_bPlainAlgorithm ? m_db.InsertCNTArray(lists.arCNTDone) : m_db.InsertCNTArrayFast(lists.arCNTDone);
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
                    "{3004}InsertCNTArray() [err:%d][date:%d]", result, day);

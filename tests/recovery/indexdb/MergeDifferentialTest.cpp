@@ -47,17 +47,20 @@ struct DayInput {
 // Recordings of a few minutes on three cameras; the old database knows most
 // of them, some twice, some with values out of range or other totals, and
 // holds minute rows with and without reserve01, some repeated.
-DayInput MakeDay(unsigned seed) {
+// `moreRecordings` adds that many ordinary recording ids to each camera's
+// six, enough for the rows to fill several insert statements.
+DayInput MakeDay(unsigned seed, int moreRecordings = 0) {
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> ids = {"20261216_070000", "20261216_071500", "20261216_08'00;00",
-                                        "20261216_0900ab", "20261216_093000", "20261216_100000"};
+  std::vector<std::string> ids = {"20261216_070000", "20261216_071500", "20261216_08'00;00",
+                                  "20261216_0900ab", "20261216_093000", "20261216_100000"};
+  for (int i = 0; i < moreRecordings; ++i) ids.push_back("20261216_1" + std::to_string(10000 + i * 7));
   DayInput day;
   for (int camera = 0; camera < 3; ++camera) {
     std::vector<_struct_cnt_info> rows;
     for (size_t r = 0; r < ids.size(); ++r) {
       if (pick(4) == 0) continue;
-      const int hour = 7 + static_cast<int>(r), minutes = 1 + pick(4);
+      const int hour = (7 + static_cast<int>(r)) % 24, minutes = 1 + pick(4);
       for (int m = 0; m < minutes; ++m) {
         _struct_cnt_info row = MakeCntRow(ids[r], camera, hour, m);
         row.size += pick(1000);
@@ -175,7 +178,10 @@ DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::s
     out.reserveResults.push_back(fast ? manager.GetCntReserveFromOldDBFast(rows)
                                       : manager.GetCntReserveFromOldDB(rows));
     if (events.beforeInsert) events.beforeInsert(manager, camera);
-    manager.InsertCNTArray(rows);
+    if (fast)
+      manager.InsertCNTArrayFast(rows);
+    else
+      manager.InsertCNTArray(rows);
     if (events.afterCamera) events.afterCamera(manager, camera);
   }
   if (events.beforeMerge) events.beforeMerge(manager);
@@ -233,6 +239,24 @@ TEST(MergeDifferentialTest, GeneratedDaysGiveTheSameDatabases) {
     // pass: the old rows of one recording lie scattered and out of order,
     // and the first value of a key is the first in the table, not in time.
     std::shuffle(input.oldCnt.begin(), input.oldCnt.end(), std::mt19937(seed));
+    std::shuffle(input.oldIdx.begin(), input.oldIdx.end(), std::mt19937(seed));
+    ExpectSameOutcome(input, OldDbThen(input, ""));
+  }
+}
+
+// Days of a few hundred recordings: rows enough for several statements of
+// the fast insertions, and old recording rows in key order (as the recorder
+// writes them), camera by camera and shuffled.
+TEST(MergeDifferentialTest, LongDaysGiveTheSameDatabases) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    DayInput input = MakeDay(seed, 70);
+    const auto counts = ExpectSameOutcome(input, OldDbThen(input, ""));
+    EXPECT_EQ(counts.totalsFromTally, 1);
+    std::stable_sort(input.oldIdx.begin(), input.oldIdx.end(), [](const _struct_idx_info& a, const _struct_idx_info& b) {
+      return std::make_pair(a.rec_id, a.cam_id) < std::make_pair(b.rec_id, b.cam_id);
+    });
+    ExpectSameOutcome(input, OldDbThen(input, ""));
     std::shuffle(input.oldIdx.begin(), input.oldIdx.end(), std::mt19937(seed));
     ExpectSameOutcome(input, OldDbThen(input, ""));
   }
