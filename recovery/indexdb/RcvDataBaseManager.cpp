@@ -223,10 +223,10 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, 
     CloseLogged(db);
     return -1;
   }
-  // Several rows a statement when asked; without that statement the rows go
-  // one by one.
+  // Several rows a statement when asked and there are that many; without
+  // that statement the rows go one by one.
   idxdb::SqliteStatement batch;
-  if (insertion.rowsPerStatement > 1)
+  if (insertion.rowsPerStatement > 1 && rowCount >= static_cast<size_t>(insertion.rowsPerStatement))
     batch.Prepare(db.get(), idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount,
                                                    insertion.rowsPerStatement));
   rc = SqlExec(db.get(), "BEGIN;", kTransactionBusyTimeoutMs, kTransactionAttempts);
