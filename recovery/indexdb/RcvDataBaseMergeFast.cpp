@@ -6,8 +6,8 @@
 // GetIdxAndInsert and GetCntReserveFromOldDB; whenever a database is not one
 // whose lookups memory can answer exactly, or a read fails part-way, the work
 // goes through those functions instead.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <string>
