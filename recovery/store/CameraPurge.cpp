@@ -4,6 +4,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
+#include "platform/ProfileText.h"
 #include "recovery/common/Config.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
@@ -23,9 +24,41 @@ int DeleteData(const std::string& folder, int day, int cam,
   return 0;
 }
 
+namespace {
+
+// The camera sections ("[CAMERA_…]" lines) of a profile text.
+std::vector<std::string> CameraSectionNames(const std::string& text) {
+  std::vector<std::string> names;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    const size_t open = text.find_first_not_of(" \t", begin);
+    if (open < end && text[open] == '[') {
+      const size_t close = text.find(']', open);
+      if (close < end) {
+        const std::string name = text.substr(open + 1, close - open - 1);
+        if (is_camera_section(name)) names.push_back(name);
+      }
+    }
+    begin = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
 bool CanTellRegisteredCameras() {
   std::string text;
-  return !g_strConfigPath.empty() && platform::ReadWholeFile(g_strConfigPath, text) && !text.empty();
+  if (g_strConfigPath.empty() || !platform::ReadWholeFile(g_strConfigPath, text)) return false;
+  // The repair keys that the tool writes make a file of their own where
+  // none was: only a file that registers a camera is the recorder's.
+  const platform::ProfileText profile(text);
+  for (const std::string& section : CameraSectionNames(text)) {
+    std::string address;
+    if (profile.Find(section, "Address", address) && !address.empty()) return true;
+  }
+  return false;
 }
 
 std::string RefusePurge(CRecoverLog& log, const char* module) {
@@ -33,6 +66,6 @@ std::string RefusePurge(CRecoverLog& log, const char* module) {
                "{3022}DeleteUnregistered refused: no readable configuration [path:%s]",
                g_strConfigPath.c_str());
   return "The recordings of unregistered cameras were not deleted: the configuration file " +
-         g_strConfigPath + " is missing, unreadable or empty, so no camera could be told apart. "
+         g_strConfigPath + " is missing, unreadable or registers no camera, so no camera could be told apart. "
          "Nothing was changed.";
 }

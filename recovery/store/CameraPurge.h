@@ -16,7 +16,8 @@ int DeleteData(const std::string& folder, int day, int cam,
 
 // A purge tells registered cameras by config4.ini; without the file's text
 // every camera would count as unregistered and every recording would go.
-// True when config4.ini (g_strConfigPath) can be read and is not empty.
+// True when config4.ini (g_strConfigPath) can be read and registers at least
+// one camera (a camera section with an Address).
 bool CanTellRegisteredCameras();
 
 // Refuses a purge that CanTellRegisteredCameras rules out: logs ERR

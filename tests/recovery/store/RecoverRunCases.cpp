@@ -464,14 +464,19 @@ TEST(RecoverRunTest, UnregisteredCameraIsPurgedInsteadOfIndexed) {
 }
 
 TEST(RecoverRunTest, PurgeWithoutAReadableConfigurationChangesNothing) {
-  // Missing, empty and unreadable (a folder in its place) configurations.
-  for (const std::string kind : {"missing", "empty", "folder"}) {
+  // Missing, empty and unreadable (a folder in its place) configurations, and
+  // one that the tool's own repair keys made, registering no camera.
+  for (const std::string kind : {"missing", "empty", "folder", "keys only"}) {
     RunHarness run;
     const auto paths = run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 120)});
     const std::string config = run.Tool().ConfigPath();
     std::filesystem::remove(config);
     if (kind == "empty") std::ofstream(config).flush();
     if (kind == "folder") std::filesystem::create_directories(config);
+    if (kind == "keys only") {
+      std::ofstream(config) << "[MAIN]\r\nRepairFolder=" << run.Save()
+                            << "\r\nRepairDate=RepairOK\r\n[CAMERA_00002]\r\nAddress=\r\n";
+    }
     run.process->m_bDeleteUnregistered = true;
     run.SelectDays({kDay});
     run.Run();
