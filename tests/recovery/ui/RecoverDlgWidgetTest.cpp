@@ -190,6 +190,38 @@ TEST_F(RecoverDlgWidgetTest, ASecondCopyEndsSilently) {
   EXPECT_EQ(Received("core").find("received"), std::string::npos);
 }
 
+// The program itself with no display: Qt runs offscreen, where nobody could
+// close a box.
+TEST_F(RecoverDlgWidgetTest, NoDisplayMessageEndsTool) {
+  restartsExpected = 1;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  auto runProgram = [&](const QStringList& arguments, std::string& errors, int timeoutMs) {
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString((tool / "Rebuild4").string()), arguments);
+    EXPECT_TRUE(program.waitForStarted(5000));
+    const bool ended = program.waitForFinished(timeoutMs);
+    if (!ended) program.kill();
+    program.waitForFinished(2000);
+    errors = program.readAllStandardError().toStdString();
+    return ended;
+  };
+  std::string errors;
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(runProgram({"wrong-token", "/automode"}, errors, 15000));
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_NE(errors.find("It cannot be started on its own."), std::string::npos) << errors;
+  EXPECT_NE(Log().find("{1026}MessageBox [Index Recovery] This program is started by"), std::string::npos) << Log();
+  EXPECT_EQ(Received("core").find("received"), std::string::npos);
+
+  // The lock was let go: the recorder's next unattended start runs.
+  ASSERT_TRUE(runProgram({QString::fromStdString(kToken), "/automode", "/d20240105"}, errors, 30000));
+  EXPECT_EQ(CountOf(Log(), "{1006}Recover Done"), 1) << errors;
+  EXPECT_TRUE(fs::exists(tool / "index" / store.relative_path() / "tav_20240105" / "20240105.db"));
+}
+
 TEST_F(RecoverDlgWidgetTest, AutoModeRunsTheDayTwiceAndCloses) {
   restartsExpected = 1;
   std::ofstream(root / "registry.reg") << "Windows Registry Editor Version 5.00\n\n"
