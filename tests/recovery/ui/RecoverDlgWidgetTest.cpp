@@ -187,6 +187,8 @@ TEST_F(RecoverDlgWidgetTest, ASecondCopyEndsSilently) {
   RunTool({kToken, "/automode", "/d20240105"});
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(dialogSeen);
+  EXPECT_NE(Log().find("{1027}Another recovery run holds the single-instance lock"), std::string::npos);
+  EXPECT_EQ(Log().find("{1009}"), std::string::npos);
   EXPECT_EQ(Received("core").find("received"), std::string::npos);
 }
 
