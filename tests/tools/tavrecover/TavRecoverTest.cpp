@@ -272,13 +272,19 @@ TEST(TavRecoverProgramTest, UsageErrorsExitWithTwo) {
   }
 }
 
-TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
-  storetest::ToolFolder tool, otherTool;
-  const std::string save = tool.Path() + "/save";
+// Enough days that a run is still going when the test acts on it, even in an
+// optimised build on a quiet machine: 20240105 to 20240124.
+bool WriteTwentyDays(const std::string& save) {
   int result = 0;
   for (int day = 20240105; day <= 20240124; ++day)
     tavgen::WriteStore(save, tavgen::DemoStore(day, 3), 5, &result);
-  ASSERT_EQ(result, 0);
+  return result == 0;
+}
+
+TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
+  storetest::ToolFolder tool, otherTool;
+  const std::string save = tool.Path() + "/save";
+  ASSERT_TRUE(WriteTwentyDays(save));
 
   Program first({"--tool-dir", tool.Path(), save});
   std::string line;
@@ -313,12 +319,7 @@ TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
 TEST(TavRecoverProgramTest, CtrlCStopsTheRunThroughItsCancel) {
   storetest::ToolFolder tool;
   const std::string save = tool.Path() + "/save";
-  int result = 0;
-  // Enough days that the run is still going when the interrupt arrives, even
-  // in an optimised build on a quiet machine.
-  for (int day = 20240105; day <= 20240124; ++day)
-    tavgen::WriteStore(save, tavgen::DemoStore(day, 3), 5, &result);
-  ASSERT_EQ(result, 0);
+  ASSERT_TRUE(WriteTwentyDays(save));
 
   Program program({"--tool-dir", tool.Path(), save});
   std::string line;
