@@ -67,7 +67,10 @@ LockFileResult ExclusiveFileLock::Take(const std::string& path) {
   if (fd < 0 && IsWriteRefusal(errno)) {
     type = F_RDLCK;
     fd = OpenLockFile(path, O_RDONLY);
-    if (fd < 0) return errno == ENOENT || IsWriteRefusal(errno) ? LockFileResult::ReadOnly : LockFileResult::Failed;
+    if (fd < 0) {
+      return errno == ENOENT || IsWriteRefusal(errno) ? LockFileResult::ReadOnly
+                                                      : LockFileResult::Failed;
+    }
   }
   if (fd < 0) return LockFileResult::Failed;
   if (!SetLock(fd, type, 0)) {  // length 0: the whole file, however long

@@ -63,9 +63,11 @@ bool CanTellRegisteredCameras() {
 
 std::string RefusePurge(CRecoverLog& log, const char* module) {
   log.WriteLog(module, __LINE__, 1, 3, -1, -1,
-               "{3022}DeleteUnregistered refused: no readable configuration [path:%s]",
+               "{3022}DeleteUnregistered refused: config4.ini missing, unreadable or without a "
+               "registered camera [path:%s]",
                g_strConfigPath.c_str());
   return "The recordings of unregistered cameras were not deleted: the configuration file " +
-         g_strConfigPath + " is missing, unreadable or registers no camera, so no camera could be told apart. "
-         "Nothing was changed.";
+         g_strConfigPath +
+         " is missing, unreadable or registers no camera, so registered cameras cannot be told "
+         "from others. Nothing was changed.";
 }
