@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "platform/MessageBox.h"
@@ -213,6 +214,7 @@ TEST_F(RecoverDlgWidgetTest, NoDisplayMessageEndsTool) {
   QElapsedTimer clock;
   clock.start();
   ASSERT_TRUE(runProgram({"wrong-token", "/automode"}, errors, 15000));
+  std::cout << "no display, wrong start token: ended after " << clock.elapsed() << " ms\n";
   EXPECT_LT(clock.elapsed(), 10000);
   EXPECT_NE(errors.find("It cannot be started on its own."), std::string::npos) << errors;
   EXPECT_NE(Log().find("{1026}MessageBox [Index Recovery] This program is started by"), std::string::npos) << Log();
