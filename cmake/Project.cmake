@@ -33,6 +33,6 @@ function(rb_add_gtest)
   target_link_libraries(${T_NAME} PRIVATE rb_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAV4_REGISTRY_FILE=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.registry")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAV4_REGISTRY_FILE=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.registry;TAV4_LOCK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.locks")
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Version.cmake)

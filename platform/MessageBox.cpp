@@ -13,11 +13,6 @@ MessageBoxHandler g_handler;
 std::string g_title;
 bool g_titleSet = false;
 
-int PrintToStandardError(const std::string& text, const std::string& caption, unsigned) {
-  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-  return kMessageBoxOk;
-}
-
 std::string ProgramTitle() {
   std::string path = GetModuleFilePath();
   std::string name = path.substr(path.find_last_of('/') + 1);
@@ -26,13 +21,18 @@ std::string ProgramTitle() {
 
 }  // namespace
 
+int PrintMessageBoxToStandardError(const std::string& text, const std::string& caption, unsigned) {
+  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+  return kMessageBoxOk;
+}
+
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned icon) {
   MessageBoxHandler handler;
   {
     std::lock_guard<std::mutex> lock(g_lock);
     handler = g_handler;
   }
-  return handler ? handler(text, caption, icon) : PrintToStandardError(text, caption, icon);
+  return handler ? handler(text, caption, icon) : PrintMessageBoxToStandardError(text, caption, icon);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

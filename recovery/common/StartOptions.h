@@ -9,3 +9,5 @@ extern bool g_bCoreOnly;
 extern std::string g_strRecoverPath;
 // Handle of the single-instance lock; null until start-up takes the lock.
 extern void* g_hSingleInstanceMutex;
+// The single-instance lock's name, shared by every program that runs a recovery.
+inline constexpr const char* kSingleInstanceLockName = "Global\\KorvaneRebuild4Mutex";

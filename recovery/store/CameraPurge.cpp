@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
+#include "platform/ProfileText.h"
 #include "recovery/common/Config.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
@@ -20,4 +22,52 @@ int DeleteData(const std::string& folder, int day, int cam,
   for (const _struct_cnt_info& row : rows)
     DeleteStoreFile(MakeStorePath(folder, day, cam, row.hour, row.minute, row.rec_id));
   return 0;
+}
+
+namespace {
+
+// The camera sections ("[CAMERA_…]" lines) of a profile text.
+std::vector<std::string> CameraSectionNames(const std::string& text) {
+  std::vector<std::string> names;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    const size_t open = text.find_first_not_of(" \t", begin);
+    if (open < end && text[open] == '[') {
+      const size_t close = text.find(']', open);
+      if (close < end) {
+        const std::string name = text.substr(open + 1, close - open - 1);
+        if (is_camera_section(name)) names.push_back(name);
+      }
+    }
+    begin = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+bool CanTellRegisteredCameras() {
+  std::string text;
+  if (g_strConfigPath.empty() || !platform::ReadWholeFile(g_strConfigPath, text)) return false;
+  // The repair keys that the tool writes make a file of their own where
+  // none was: only a file that registers a camera is the recorder's.
+  const platform::ProfileText profile(text);
+  for (const std::string& section : CameraSectionNames(text)) {
+    std::string address;
+    if (profile.Find(section, "Address", address) && !address.empty()) return true;
+  }
+  return false;
+}
+
+std::string RefusePurge(CRecoverLog& log, const char* module) {
+  log.WriteLog(module, __LINE__, 1, 3, -1, -1,
+               "{3022}DeleteUnregistered refused: config4.ini missing, unreadable or without a "
+               "registered camera [path:%s]",
+               g_strConfigPath.c_str());
+  return "The recordings of unregistered cameras were not deleted: the configuration file " +
+         g_strConfigPath +
+         " is missing, unreadable or registers no camera, so registered cameras cannot be told "
+         "from others. Nothing was changed.";
 }

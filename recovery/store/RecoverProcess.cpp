@@ -190,6 +190,13 @@ void CRecoverProcess::CompleteDay(int index, _struct_item_info& item) {
 
 void CRecoverProcess::DoRecover() {
   m_bRunning = true;
+  // A purge that cannot tell registered cameras would delete every
+  // recording: the run ends before it changes anything.
+  if (m_bDeleteUnregistered && !CanTellRegisteredCameras()) {
+    RefusePurge(m_log, kModule);
+    EndRun();
+    return;
+  }
   const std::string indexRoot = ChooseIndexRoot(m_strRecoverFolder);
   DayLists lists;
   for (int32_t index : m_arSelect) {

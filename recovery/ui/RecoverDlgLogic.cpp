@@ -8,6 +8,7 @@
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
+#include "recovery/store/CameraPurge.h"
 #include "recovery/store/RepairState.h"
 #include "recovery/store/StorePaths.h"
 #include "recovery/ui/DayList.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr const char* kModule = "RecoverDlg";
 constexpr int kLevel = 1;
 constexpr int kInf = 1;
+constexpr int kErr = 3;
 constexpr int kPollIntervalMs = 100;
 constexpr int kNothingToDoExitMs = 3000;
 
@@ -137,9 +139,16 @@ void CRecoverDlgLogic::StartRecover() {
   std::erase_if(rows, [itemCount](int row) { return row >= itemCount; });
   m_listDays.m_arLockedRows = rows;
   if (rows.empty()) {
-    if (g_bAutoMode) m_view.EndMessageLoop(kNothingToDoExitMs);
+    // Every day of a completed first run is gone: the recovery ends as
+    // after its second run.
+    if (g_bSecondPass) {
+      EndRecovery();
+    } else if (g_bAutoMode) {
+      m_view.EndMessageLoop(kNothingToDoExitMs);
+    }
     return;
   }
+  if (!MayStartRun()) return;
   m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1000}Start Recover");
   // The worker of the previous run may still be finishing its last steps;
   // it must be gone before the states are reset for the next one.
@@ -149,6 +158,7 @@ void CRecoverDlgLogic::StartRecover() {
   m_recover.SetDeleteUnregistered(m_view.IsControlChecked(kIdDeleteUnregistered));
 
   m_bNowDoing = true;
+  m_bCancelRequested = false;
   m_listDays.m_bLocked = true;
   m_recover.PrepareRunStates();
   UpdateStartButton();
@@ -161,6 +171,40 @@ void CRecoverDlgLogic::StartRecover() {
     // No worker: the poll sees an ended run and reports it as cancelled.
     m_recover.RequestCancel();
   }
+}
+
+bool CRecoverDlgLogic::MayStartRun() {
+  const std::string folder = m_recover.RecoverFolder();
+  std::string refusal;
+  if (m_view.IsControlChecked(kIdDeleteUnregistered) && !CanTellRegisteredCameras()) {
+    refusal = RefusePurge(m_log, kModule);
+  } else {
+    // Held through both runs of the recovery; the second finds it held.
+    switch (m_storeLock.Take(folder)) {
+      case StoreLockResult::Taken:
+        return true;
+      case StoreLockResult::Busy:
+        m_log.WriteLog(kModule, __LINE__, kLevel, kErr, -1, -1,
+                       "{3020}StoreLock() another recovery run is using the save folder [path:%s]",
+                       folder.c_str());
+        refusal = StoreBusyText(folder);
+        break;
+      case StoreLockResult::Failed:
+        m_log.WriteLog(kModule, __LINE__, kLevel, kErr, -1, -1,
+                       "{3021}StoreLock() the save folder cannot be locked [err:%d][path:%s]",
+                       m_storeLock.Error(), folder.c_str());
+        refusal = StoreLockFailedText(folder, m_storeLock.Error());
+        break;
+    }
+  }
+  // Unattended, nobody reads a box: the log line says it, and the tool ends
+  // as when it has nothing to do.
+  if (g_bAutoMode) {
+    m_view.EndMessageLoop(kNothingToDoExitMs);
+  } else {
+    m_view.ShowMessage(refusal);
+  }
+  return false;
 }
 
 void CRecoverDlgLogic::RefreshDayRows() {
@@ -177,6 +221,7 @@ void CRecoverDlgLogic::RefreshDayRows() {
 
 void CRecoverDlgLogic::RequestCancel() {
   m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1001}Cancel Recover");
+  m_bCancelRequested = true;
   m_recover.RequestCancel();
 }
 
@@ -224,29 +269,41 @@ void CRecoverDlgLogic::FinishRun(bool allDone) {
   m_bNowDoing = false;
   m_listDays.m_bLocked = false;
   UpdateStartButton();
-  if (allDone) {
-    if (!g_bSecondPass) {
-      g_bSecondPass = true;
-      BuildDayList();
-      m_view.PostStartCommand();
-      return;
-    }
-    g_bSecondPass = false;
-    DeleteOrphanDatabases();
-    if (!g_bAutoMode) {
-      m_view.EnableControl(kIdBrowse, true);
-      m_view.EnableControl(kIdDeleteUnregistered, true);
-    }
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1006}Recover Done");
-    if (m_view.IsControlChecked(kIdAutoExit)) {
-      m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1007}Auto Exit SetTimer");
-      m_view.StartTimer(kTimerAutoExit, m_nAutoExitDelayMs);
-    }
-    if (!g_bAutoMode) m_view.EnableControl(kIdCamera, true);
+  // A cancel pressed after the last day completed, before this poll saw
+  // it, still ends the recovery.
+  if (!allDone || m_bCancelRequested) {
+    EndCancelledRecovery();
     return;
   }
-  // Ended early: the next Start begins again with a first run.
+  if (!g_bSecondPass) {
+    g_bSecondPass = true;
+    BuildDayList();
+    m_view.PostStartCommand();
+    return;
+  }
+  EndRecovery();
+}
+
+void CRecoverDlgLogic::EndRecovery() {
   g_bSecondPass = false;
+  DeleteOrphanDatabases();
+  m_storeLock.Release();
+  if (!g_bAutoMode) {
+    m_view.EnableControl(kIdBrowse, true);
+    m_view.EnableControl(kIdDeleteUnregistered, true);
+  }
+  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1006}Recover Done");
+  if (m_view.IsControlChecked(kIdAutoExit)) {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1007}Auto Exit SetTimer");
+    m_view.StartTimer(kTimerAutoExit, m_nAutoExitDelayMs);
+  }
+  if (!g_bAutoMode) m_view.EnableControl(kIdCamera, true);
+}
+
+void CRecoverDlgLogic::EndCancelledRecovery() {
+  // The next Start begins again with a first run.
+  g_bSecondPass = false;
+  m_storeLock.Release();
   if (!g_bAutoMode) {
     m_view.EnableControl(kIdBrowse, true);
     m_view.EnableControl(kIdDeleteUnregistered, true);
@@ -278,6 +335,7 @@ void CRecoverDlgLogic::OnDestroy() {
   if (m_bNowDoing) RequestCancel();
   // The run object lives in the dialog: it must outlive its worker.
   m_recover.WaitForWorker();
+  m_storeLock.Release();
   if (m_services.releaseInstanceLock) m_services.releaseInstanceLock();
   if (m_services.restartRecorder) m_services.restartRecorder();
   m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1010}Exit This Program");
@@ -286,7 +344,10 @@ void CRecoverDlgLogic::OnDestroy() {
 int CRecoverDlgLogic::BuildDayList() {
   m_arItems.clear();
   std::vector<std::string> names;
-  if (ListFolder(m_recover.RecoverFolder(), kDayFolderPattern, names) != 0) {
+  // An empty folder names no folder (the run would look at the root), not
+  // the working folder that a search of "" lists.
+  const std::string folder = m_recover.RecoverFolder();
+  if (folder.empty() || ListFolder(folder, kDayFolderPattern, names) != 0) {
     m_recover.SetItems({});
     return -1;
   }

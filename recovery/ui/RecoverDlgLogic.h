@@ -8,6 +8,7 @@
 
 #include "recovery/common/RecoverLog.h"
 #include "recovery/store/ItemInfo.h"
+#include "recovery/store/StoreLock.h"
 #include "recovery/ui/CheckListModel.h"
 #include "recovery/ui/RecoverDlgView.h"
 #include "recovery/ui/RecoverRunPort.h"
@@ -78,7 +79,13 @@ class CRecoverDlgLogic {
   void SetRecoverFolder(const std::string& folder);
   void ReloadDayRows();
   void PollProgress();
+  // False, with the reason shown (logged in automode), when a purge cannot
+  // tell registered cameras or another run holds the save folder.
+  bool MayStartRun();
   void FinishRun(bool allDone);
+  // The idle state after a recovery's second run, or after one ended early.
+  void EndRecovery();
+  void EndCancelledRecovery();
   void OnAutoExitTimer();
 
   IRecoverDlgView& m_view;
@@ -89,6 +96,8 @@ class CRecoverDlgLogic {
   std::vector<_struct_item_info> m_arItems;
   std::vector<int> m_arSelect;  // the rows handed to the current run
   bool m_bNowDoing = false;
+  bool m_bCancelRequested = false;  // during the current run
+  CStoreLock m_storeLock;           // the save folder of the current recovery
   std::string m_strSaveFolder;
   int m_nRepairDate = 0;
   CRecoverLog m_log;

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
+#include "recovery/store/StoreLock.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace fs = std::filesystem;
@@ -203,7 +205,8 @@ std::string LeftoverWorkFiles(const std::string& root) {
     const std::string name = it->path().filename().string();
     const bool work = name.find("_new.db") != std::string::npos ||
                       name.find("_bak.db") != std::string::npos ||
-                      name.find(".tmp") != std::string::npos || name.front() == '.';
+                      name.find(".tmp") != std::string::npos ||
+                      (name.front() == '.' && name != kStoreLockFileName);
     if (work) found += it->path().string() + "\n";
   }
   return found;
@@ -222,6 +225,8 @@ ToolProcess::ToolProcess(const std::string& toolDir, const std::vector<std::stri
     ::close(out);
   }
   if (setup.inChild) setup.inChild();
+  // Another user cannot use the test's lock folder; the tool folder is theirs.
+  if (setup.uid != 0) ::setenv("TAV4_LOCK_DIR", (toolDir + "/locks").c_str(), 1);
   if (setup.uid != 0 &&
       (::setgroups(0, nullptr) != 0 || ::setgid(setup.uid) != 0 || ::setuid(setup.uid) != 0))
     ::_exit(126);

@@ -20,7 +20,10 @@ const char* UsageText() {
          "  DIR          tool folder holding etc/config4.ini; logs/ and index/ go below it\n"
          "               (default: the folder of this program)\n"
          "  SAVE_FOLDER  save folder whose days are rebuilt\n"
-         "  DAY          day to rebuild as YYYYMMDD (default: every day of SAVE_FOLDER)\n";
+         "  DAY          day to rebuild as YYYYMMDD (default: every day of SAVE_FOLDER)\n"
+         "exit codes: 0 every day completed, 1 a day not completed, 2 a bad argument or\n"
+         "  --delete-unregistered without a readable etc/config4.ini, 3 not started: another\n"
+         "  recovery run holds the tool or SAVE_FOLDER (lock file SAVE_FOLDER/.rebuild4.lock)\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {

@@ -17,6 +17,9 @@ struct Options {
 inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitNotCompleted = 1;
 inline constexpr int kExitUsage = 2;
+// Not started, nothing changed: another recovery run (of any tool folder)
+// holds the tool or the save folder, or their lock could not be taken.
+inline constexpr int kExitLocked = 3;
 
 // Fills `options` from the arguments after the program name. True when they
 // are valid; otherwise `error` says why.

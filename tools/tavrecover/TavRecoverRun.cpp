@@ -6,14 +6,17 @@
 #include <memory>
 #include <thread>
 
+#include "platform/NamedLock.h"
 #include "platform/PathSeparator.h"
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/RecoverCommon.h"
 #include "recovery/common/StartOptions.h"
+#include "recovery/store/CameraPurge.h"
 #include "recovery/store/RecoverProcess.h"
 #include "recovery/store/RepairState.h"
+#include "recovery/store/StoreLock.h"
 #include "tools/tavrecover/TavRecoverDays.h"
 #include "tools/tavrecover/TavRecoverProgress.h"
 
@@ -71,6 +74,40 @@ void RunAndWatch(CRecoverProcess& process, RunIo& io, ProgressReporter& reporter
   reporter.Finish();
 }
 
+// What keeps a second run out while this one works: the single-instance lock
+// that Rebuild4 takes too, and the lock of the save folder itself, which a
+// run of any tool folder sees.
+struct RunLocks {
+  std::unique_ptr<platform::NamedLock> instance;
+  CStoreLock store;
+};
+
+bool TakeRunLocks(const std::string& saveFolder, RunLocks& locks, std::ostream& err) {
+  bool held = false;
+  locks.instance = platform::CreateNamedLock(kSingleInstanceLockName, &held);
+  if (!locks.instance) {
+    if (held) {
+      err << "tavrecover: another recovery run (Rebuild4 or tavrecover) is running; nothing was "
+             "changed\n";
+    } else {
+      err << "tavrecover: the single-instance lock cannot be taken in "
+          << platform::NamedLockFolder(kSingleInstanceLockName) << "; nothing was changed\n";
+    }
+    return false;
+  }
+  switch (locks.store.Take(saveFolder)) {
+    case StoreLockResult::Taken:
+      return true;
+    case StoreLockResult::Busy:
+      err << "tavrecover: " << StoreBusyText(saveFolder) << '\n';
+      return false;
+    case StoreLockResult::Failed:
+      err << "tavrecover: " << StoreLockFailedText(saveFolder, locks.store.Error()) << '\n';
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunRecovery(const Options& options, RunIo& io) {
@@ -85,6 +122,9 @@ int RunRecovery(const Options& options, RunIo& io) {
     io.err << "tavrecover: no such save folder: " << options.saveFolder << '\n';
     return kExitUsage;
   }
+  // Held to the end of the run, from before anything is written.
+  RunLocks locks;
+  if (!TakeRunLocks(options.saveFolder, locks, io.err)) return kExitLocked;
   g_strConfigPath = ConfigPathOfTool();
   load_config();
   g_bAutoMode = options.autoMode;
@@ -92,6 +132,10 @@ int RunRecovery(const Options& options, RunIo& io) {
   // Built after the tool folder is set: its log objects take the program path.
   auto process = std::make_unique<CRecoverProcess>();
   process->SetTextSource(io.texts);
+  if (options.deleteUnregistered && !CanTellRegisteredCameras()) {
+    io.err << "tavrecover: " << RefusePurge(process->m_log, "RecoverProcess") << '\n';
+    return kExitUsage;
+  }
   const StatusTextSource texts = io.texts ? io.texts : StatusTextSource(BuiltInStatusText);
 
   std::vector<_struct_item_info> records =

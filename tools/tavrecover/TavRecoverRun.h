@@ -19,7 +19,9 @@ struct RunIo {
 };
 
 // Runs the recovery that `options` describe. Exit code: 0 when every
-// selected day completed, 1 otherwise, 2 for a bad argument.
+// selected day completed, 1 otherwise, 2 for a bad argument or a purge
+// without a readable configuration, 3 when another run holds the tool or the
+// save folder (nothing changed).
 int RunRecovery(const Options& options, RunIo& io);
 
 }  // namespace tavrecover

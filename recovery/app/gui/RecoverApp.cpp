@@ -26,9 +26,13 @@ bool CRecoverApp::InitInstance() {
   platform::SetResourceLibrary(m_hLangDll.get());
 
   if (!TakeSingleInstanceLock()) {
+    // A second copy ends without a box; the line tells why an unattended
+    // start did nothing.
+    m_log.WriteLog("Recover", __LINE__, 1, 1, -1, -1,
+                   "{1027}Another recovery run holds the single-instance lock: this copy ends");
     platform::SetResourceLibrary(nullptr);
     m_hLangDll.reset();
-    return false;  // a second copy ends silently
+    return false;
   }
 
   CMyCommandLineInfo commandLine;

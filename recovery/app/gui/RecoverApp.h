@@ -10,9 +10,9 @@
 #include "platform/KeepAwake.h"
 #include "platform/LanguageLibrary.h"
 #include "recovery/common/RecoverLog.h"
+#include "recovery/common/StartOptions.h"
 #include "recovery/ui/RecoverDlgLogic.h"
 
-inline constexpr const char* kSingleInstanceLockName = "Global\\KorvaneRebuild4Mutex";
 // What the token message names as the program that starts the tool.
 inline constexpr const char* kRecorderProductName = "Tavisto Ver.4";
 inline constexpr int kStrAppTitle = 77;

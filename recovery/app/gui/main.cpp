@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/MessageBox.h"
+#include "recovery/app/HeadlessMessageBox.h"
 #include "recovery/app/gui/DisplayChoice.h"
 #include "recovery/app/gui/QtMessageBox.h"
 #include "recovery/app/gui/RecoverApp.h"
 
 int main(int argc, char** argv) {
-  switch (ChooseDisplay(EnvironmentHasDisplay(), ArgumentsRequestAutoMode(argc, argv))) {
+  const DisplayChoice display = ChooseDisplay(EnvironmentHasDisplay(), ArgumentsRequestAutoMode(argc, argv));
+  switch (display) {
     case DisplayChoice::Screen:
       break;
     case DisplayChoice::Offscreen:
@@ -21,8 +24,14 @@ int main(int argc, char** argv) {
       return 1;
   }
   QApplication application(argc, argv);
-  InstallQtMessageBox();
   CRecoverApp app(std::vector<std::string>(argv + 1, argv + argc));
+  // Offscreen nobody sees a box, so none may wait for a click.
+  if (display == DisplayChoice::Screen) {
+    InstallQtMessageBox();
+  } else {
+    InstallHeadlessMessageBox(app.m_log);
+  }
   app.InitInstance();
+  platform::SetMessageBoxHandler({});  // the handler may refer to the application's log
   return 0;
 }

@@ -463,6 +463,36 @@ TEST(RecoverRunTest, UnregisteredCameraIsPurgedInsteadOfIndexed) {
   EXPECT_TRUE(run.Tool().LogLinesWith("{1003}DeleteData() [date:20240105][CAMERA_00001]").empty());
 }
 
+TEST(RecoverRunTest, PurgeWithoutAReadableConfigurationChangesNothing) {
+  // Missing, empty and unreadable (a folder in its place) configurations, and
+  // one that the tool's own repair keys made, registering no camera.
+  for (const std::string kind : {"missing", "empty", "folder", "keys only"}) {
+    RunHarness run;
+    const auto paths = run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 120)});
+    const std::string config = run.Tool().ConfigPath();
+    std::filesystem::remove(config);
+    if (kind == "empty") std::ofstream(config).flush();
+    if (kind == "folder") std::filesystem::create_directories(config);
+    if (kind == "keys only") {
+      std::ofstream(config) << "[MAIN]\r\nRepairFolder=" << run.Save()
+                            << "\r\nRepairDate=RepairOK\r\n[CAMERA_00002]\r\nAddress=\r\n";
+    }
+    run.process->m_bDeleteUnregistered = true;
+    run.SelectDays({kDay});
+    run.Run();
+
+    for (const std::string& path : paths) EXPECT_TRUE(Exists(path)) << kind << " " << path;
+    EXPECT_FALSE(Exists(run.DbPath(kDay))) << kind;
+    EXPECT_FALSE(run.Item(0).bCompleted) << kind;
+    EXPECT_EQ(run.Tool().LogLinesWith("{3022}DeleteUnregistered refused").size(), 1u) << kind;
+    EXPECT_TRUE(run.Tool().LogLinesWith("{1003}").empty()) << kind;
+    EXPECT_EQ(run.process->m_nRunState.load(), kRunStateEnded) << kind;
+    if (kind == "missing") {
+      EXPECT_FALSE(Exists(config));  // no repair key written either
+    }
+  }
+}
+
 TEST(RecoverRunTest, DayWithoutCamerasLosesItsDatabaseAndCompletes) {
   RunHarness run;
   std::filesystem::create_directories(run.DayFolder(kDay));

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "platform/FileLock.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,6 +57,36 @@ TEST_F(NamedLockTest, AnOpenUserFolderIsRefused) {
   bool held = true;
   EXPECT_EQ(platform::CreateNamedLock("Mine", &held), nullptr);
   EXPECT_FALSE(held);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExclusiveFileLockTest, OneHolderAtATimeAndTheFileStays) {
+  const fs::path folder = fs::temp_directory_path() / ("ui_filelock_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string path = (folder / ".lock").string();
+  platform::ExclusiveFileLock first, second;
+  EXPECT_EQ(first.Take(path), platform::LockFileResult::Taken);
+  EXPECT_EQ(second.Take(path), platform::LockFileResult::Busy);  // also inside one process
+  first.Release();
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(second.Take(path), platform::LockFileResult::Taken);
+  EXPECT_TRUE(second.Held());
+
+  // Not a regular file: no lock, no hang, nothing followed or changed.
+  fs::create_directories(folder / "dir");
+  fs::create_symlink(folder / "elsewhere", folder / "link");
+  ::mkfifo((folder / "fifo").c_str(), 0600);
+  for (const char* name : {"dir", "link", "fifo"}) {
+    platform::ExclusiveFileLock odd;
+    EXPECT_EQ(odd.Take((folder / name).string()), platform::LockFileResult::Failed) << name;
+    EXPECT_FALSE(odd.Held());
+  }
+  EXPECT_FALSE(fs::exists(folder / "elsewhere"));
+  fs::remove_all(folder);
 }
 
 }  // namespace

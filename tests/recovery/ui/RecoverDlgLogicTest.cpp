@@ -10,6 +10,7 @@
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
+#include "recovery/store/StoreLock.h"
 #include "tests/recovery/ui/RecoverDlgFakes.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +37,7 @@ class RecoverDlgLogicTest : public ::testing::Test {
     }
     fs::create_directories(root / "cam2");
     fs::create_directories(root / "cam2" / "tav_20200101");
+    std::ofstream(root / "tool" / "Rebuild4") << "program";  // the log needs a program file
     platform::SetModuleFilePathForTesting((root / "tool" / "Rebuild4").string());
     g_bAutoMode = false;
     g_nSelectDate = 0;
@@ -66,6 +68,17 @@ class RecoverDlgLogicTest : public ::testing::Test {
     services.restartRecorder = [this] { events.push_back("restart"); };
     logic = std::make_unique<CRecoverDlgLogic>(view, list, run, services);
     logic->OnInitDialog();
+  }
+  std::string Log() const {
+    std::string all;
+    std::error_code error;
+    for (const auto& file : fs::directory_iterator(root / "tool" / "logs" / "recover", error)) {
+      std::ifstream in(file.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      all += text.str();
+    }
+    return all;
   }
   std::vector<int> CheckedRows() const {
     std::vector<int> rows;
@@ -175,7 +188,7 @@ TEST_F(RecoverDlgLogicTest, StartWithoutCheckedRows) {
 }
 
 TEST_F(RecoverDlgLogicTest, EveryRecoveryRunsTwiceThenOffersTheAutoExit) {
-  WriteConfig("");
+  WriteConfig("", "[CAMERA_00001]\nAddress=10.0.0.1\n");  // a purge needs a registered camera
   Init();
   list.ToggleRowByUser(0);
   view.checked[kIdDeleteUnregistered] = true;
@@ -340,6 +353,116 @@ TEST_F(RecoverDlgLogicTest, FolderWithoutDaysGivesAnEmptyList) {
   EXPECT_EQ(list.RowCount(), 0);
   EXPECT_EQ(logic->BuildDayList(), -1);
   EXPECT_TRUE(logic->Items().empty());
+}
+
+TEST_F(RecoverDlgLogicTest, AnEmptyFolderListsNoDaysWhereverTheToolRuns) {
+  std::ofstream(root / "tool" / "etc" / "config4.ini") << "[MAIN]\nSaveFolder=\n";
+  const fs::path previous = fs::current_path();
+  fs::current_path(root / "rec");  // a working folder full of days
+  Init();
+  fs::current_path(previous);
+  EXPECT_EQ(run.folder, "");
+  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_TRUE(logic->Items().empty());
+  logic->OnStart();
+  EXPECT_EQ(run.starts, 0);
+}
+
+TEST_F(RecoverDlgLogicTest, DaysGoneBeforeTheSecondRunEndTheRecoveryAsUsual) {
+  WriteConfig("");
+  Init();
+  logic->OnStart();
+  for (const char* day : {"tav_20240301", "tav_20240105", "tav_20231231"}) fs::remove_all(root / "rec" / day);
+  run.FinishSelected(true);
+  logic->OnTimer(kTimerProgress);
+  ASSERT_EQ(view.postedStarts, 1);
+  logic->OnStart();  // the posted second run finds no day left
+  EXPECT_EQ(run.starts, 1);
+  EXPECT_FALSE(g_bSecondPass);
+  EXPECT_FALSE(logic->IsNowDoing());
+  EXPECT_TRUE(view.enabled[kIdBrowse] && view.enabled[kIdDeleteUnregistered] && view.enabled[kIdCamera]);
+  EXPECT_EQ(view.caption, "T64");
+  EXPECT_NE(Log().find("{1006}Recover Done"), std::string::npos);
+  EXPECT_EQ(view.timers[kTimerAutoExit], 5000);
+  EXPECT_TRUE(view.endLoopDelays.empty());
+}
+
+TEST_F(RecoverDlgLogicTest, CancelAfterTheLastDayStartsNoFurtherRun) {
+  WriteConfig("");
+  Init();
+  for (bool secondPass : {false, true}) {
+    logic->OnStart();
+    if (secondPass) {
+      run.FinishSelected(true);
+      logic->OnTimer(kTimerProgress);
+      logic->OnStart();  // the posted second run
+      ASSERT_TRUE(g_bSecondPass);
+    }
+    const int starts = run.starts;
+    const int posted = view.postedStarts;
+    run.FinishSelected(true);  // the worker is done, the poll has not seen it yet
+    logic->OnStart();          // Cancel
+    logic->OnTimer(kTimerProgress);
+    EXPECT_EQ(run.starts, starts) << secondPass;
+    EXPECT_EQ(view.postedStarts, posted) << secondPass;
+    EXPECT_FALSE(g_bSecondPass) << secondPass;
+    EXPECT_FALSE(logic->IsNowDoing()) << secondPass;
+    EXPECT_TRUE(view.enabled[kIdBrowse] && view.enabled[kIdCamera]) << secondPass;
+  }
+  EXPECT_EQ(Log().find("{1006}"), std::string::npos);
+}
+
+TEST_F(RecoverDlgLogicTest, AStoreHeldByAnotherRunIsNotStarted) {
+  WriteConfig("");
+  Init();
+  {
+    CStoreLock other;
+    ASSERT_EQ(other.Take(Rec()), StoreLockResult::Taken);
+    logic->OnStart();
+    EXPECT_EQ(run.starts, 0);
+    EXPECT_FALSE(logic->IsNowDoing());
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].find("Another recovery run is using this save folder"), std::string::npos);
+    EXPECT_EQ(Log().find("{1000}"), std::string::npos);
+    EXPECT_NE(Log().find("{3020}"), std::string::npos);
+
+    g_bAutoMode = true;  // unattended: a log line, no box, and the tool ends
+    logic->OnStart();
+    EXPECT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.endLoopDelays, (std::vector<int>{3000}));
+    g_bAutoMode = false;
+  }
+  // This run holds the store through both runs, and lets it go at the end.
+  logic->OnStart();
+  EXPECT_EQ(run.starts, 1);
+  CStoreLock other;
+  EXPECT_EQ(other.Take(Rec()), StoreLockResult::Busy);
+  run.FinishSelected(true);
+  logic->OnTimer(kTimerProgress);
+  EXPECT_EQ(other.Take(Rec()), StoreLockResult::Busy);
+  logic->OnStart();
+  EXPECT_EQ(run.starts, 2);
+  run.FinishSelected(true);
+  logic->OnTimer(kTimerProgress);
+  EXPECT_FALSE(g_bSecondPass);
+  EXPECT_EQ(other.Take(Rec()), StoreLockResult::Taken);
+}
+
+TEST_F(RecoverDlgLogicTest, PurgeWithoutARegisteredCameraIsNotStarted) {
+  WriteConfig("");  // the repair keys only
+  Init();
+  view.checked[kIdDeleteUnregistered] = true;
+  logic->OnStart();
+  EXPECT_EQ(run.starts, 0);
+  EXPECT_FALSE(logic->IsNowDoing());
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_NE(view.messages[0].find("were not deleted"), std::string::npos);
+  EXPECT_NE(Log().find("{3022}"), std::string::npos);
+  EXPECT_EQ(Log().find("{1000}"), std::string::npos);
+
+  view.checked[kIdDeleteUnregistered] = false;  // without the purge the run starts
+  logic->OnStart();
+  EXPECT_EQ(run.starts, 1);
 }
 
 TEST_F(RecoverDlgLogicTest, DestroyCancelsWaitsThenReleasesAndRestarts) {

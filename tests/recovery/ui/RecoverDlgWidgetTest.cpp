@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "platform/MessageBox.h"
@@ -187,7 +188,42 @@ TEST_F(RecoverDlgWidgetTest, ASecondCopyEndsSilently) {
   RunTool({kToken, "/automode", "/d20240105"});
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(dialogSeen);
+  EXPECT_NE(Log().find("{1027}Another recovery run holds the single-instance lock"), std::string::npos);
+  EXPECT_EQ(Log().find("{1009}"), std::string::npos);
   EXPECT_EQ(Received("core").find("received"), std::string::npos);
+}
+
+// The program itself with no display: Qt runs offscreen, where nobody could
+// close a box.
+TEST_F(RecoverDlgWidgetTest, NoDisplayMessageEndsTool) {
+  restartsExpected = 1;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  auto runProgram = [&](const QStringList& arguments, std::string& errors, int timeoutMs) {
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString((tool / "Rebuild4").string()), arguments);
+    EXPECT_TRUE(program.waitForStarted(5000));
+    const bool ended = program.waitForFinished(timeoutMs);
+    if (!ended) program.kill();
+    program.waitForFinished(2000);
+    errors = program.readAllStandardError().toStdString();
+    return ended;
+  };
+  std::string errors;
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(runProgram({"wrong-token", "/automode"}, errors, 15000));
+  std::cout << "no display, wrong start token: ended after " << clock.elapsed() << " ms\n";
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_NE(errors.find("It cannot be started on its own."), std::string::npos) << errors;
+  EXPECT_NE(Log().find("{1026}MessageBox [Index Recovery] This program is started by"), std::string::npos) << Log();
+  EXPECT_EQ(Received("core").find("received"), std::string::npos);
+
+  // The lock was let go: the recorder's next unattended start runs.
+  ASSERT_TRUE(runProgram({QString::fromStdString(kToken), "/automode", "/d20240105"}, errors, 30000));
+  EXPECT_EQ(CountOf(Log(), "{1006}Recover Done"), 1) << errors;
+  EXPECT_TRUE(fs::exists(tool / "index" / store.relative_path() / "tav_20240105" / "20240105.db"));
 }
 
 TEST_F(RecoverDlgWidgetTest, AutoModeRunsTheDayTwiceAndCloses) {

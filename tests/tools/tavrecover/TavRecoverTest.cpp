@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "platform/NamedLock.h"
+#include "recovery/store/StoreLock.h"
 #include "tests/recovery/store/ToolFolderFixture.h"
 #include "tools/tavgen/TavGen.h"
 #include "tools/tavrecover/TavRecoverDays.h"
@@ -156,6 +158,40 @@ TEST_F(TavRecoverRunTest, BadArgumentsGiveTheUsageCode) {
   EXPECT_TRUE(FinalLines().empty());
 }
 
+TEST_F(TavRecoverRunTest, PurgeWithoutAConfigurationIsRefusedBeforeAnyChange) {
+  std::filesystem::remove(m_tool.ConfigPath());
+  EXPECT_EQ(Run({"--delete-unregistered", m_save}), kExitUsage);
+  EXPECT_NE(m_err.str().find("were not deleted"), std::string::npos) << m_err.str();
+  EXPECT_TRUE(FinalLines().empty());
+  EXPECT_FALSE(std::filesystem::exists(m_tool.ConfigPath()));  // no repair key
+  EXPECT_FALSE(std::filesystem::exists(m_save + "/tav_20240105/20240105.db"));
+  EXPECT_EQ(m_tool.LogLinesWith("{3022}DeleteUnregistered refused").size(), 1u);
+}
+
+TEST_F(TavRecoverRunTest, ARunHeldElsewhereIsRefusedBeforeAnyChange) {
+  {
+    CStoreLock other;  // another run on the same store, from any tool folder
+    ASSERT_EQ(other.Take(m_save), StoreLockResult::Taken);
+    EXPECT_EQ(Run({m_save}), kExitLocked);
+    EXPECT_NE(m_err.str().find("Another recovery run is using this save folder"), std::string::npos)
+        << m_err.str();
+  }
+  {
+    auto other = platform::CreateNamedLock(kSingleInstanceLockName);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Run({m_save}), kExitLocked);
+    EXPECT_NE(m_err.str().find("another recovery run"), std::string::npos) << m_err.str();
+  }
+  EXPECT_TRUE(FinalLines().empty());
+  EXPECT_EQ(m_tool.MainKey("RepairFolder"), "<absent>");
+  EXPECT_FALSE(std::filesystem::exists(m_save + "/tav_20240105/20240105.db"));
+  EXPECT_TRUE(m_tool.LogLines().empty());
+
+  // Released, the lock file left behind is free for the next run.
+  EXPECT_EQ(Run({m_save, "20240105"}), kExitCompleted);
+  EXPECT_TRUE(std::filesystem::exists(m_save + "/" + kStoreLockFileName));
+}
+
 TEST_F(TavRecoverRunTest, AnInterruptCancelsTheRun) {
   const std::atomic<bool> interrupted{true};
   EXPECT_EQ(Run({m_save, "20240105"}, &interrupted), kExitNotCompleted);
@@ -236,15 +272,54 @@ TEST(TavRecoverProgramTest, UsageErrorsExitWithTwo) {
   }
 }
 
+// Enough days that a run is still going when the test acts on it, even in an
+// optimised build on a quiet machine: 20240105 to 20240124.
+bool WriteTwentyDays(const std::string& save) {
+  int result = 0;
+  for (int day = 20240105; day <= 20240124; ++day)
+    tavgen::WriteStore(save, tavgen::DemoStore(day, 3), 5, &result);
+  return result == 0;
+}
+
+TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
+  storetest::ToolFolder tool, otherTool;
+  const std::string save = tool.Path() + "/save";
+  ASSERT_TRUE(WriteTwentyDays(save));
+
+  Program first({"--tool-dir", tool.Path(), save});
+  std::string line;
+  ASSERT_TRUE(first.ReadLine(line));  // the run is under way
+  // From the same tool folder: the tool's single-instance lock.
+  Program sameTool({"--tool-dir", tool.Path(), save});
+  const std::string sameOutput = sameTool.ReadRest();
+  EXPECT_EQ(sameTool.Wait(), kExitLocked) << sameOutput;
+  // From another tool folder, with locks of its own: the save folder's lock.
+  const char* lockDir = std::getenv("TAV4_LOCK_DIR");
+  const std::string previousLockDir = lockDir != nullptr ? lockDir : "";
+  ::setenv("TAV4_LOCK_DIR", (otherTool.Path() + "/locks").c_str(), 1);
+  Program otherFolder({"--tool-dir", otherTool.Path(), save});
+  if (previousLockDir.empty()) {
+    ::unsetenv("TAV4_LOCK_DIR");
+  } else {
+    ::setenv("TAV4_LOCK_DIR", previousLockDir.c_str(), 1);
+  }
+  const std::string otherOutput = otherFolder.ReadRest();
+  EXPECT_EQ(otherFolder.Wait(), kExitLocked) << otherOutput;
+  EXPECT_NE(otherOutput.find("Another recovery run is using this save folder"), std::string::npos)
+      << otherOutput;
+  EXPECT_EQ(otherTool.MainKey("RepairFolder"), "<absent>");
+  EXPECT_TRUE(otherTool.LogLines().empty());
+
+  first.Interrupt();
+  const std::string rest = first.ReadRest();
+  EXPECT_EQ(first.Wait(), kExitNotCompleted) << rest;
+  EXPECT_EQ(rest.find("Another recovery run"), std::string::npos) << rest;
+}
+
 TEST(TavRecoverProgramTest, CtrlCStopsTheRunThroughItsCancel) {
   storetest::ToolFolder tool;
   const std::string save = tool.Path() + "/save";
-  int result = 0;
-  // Enough days that the run is still going when the interrupt arrives, even
-  // in an optimised build on a quiet machine.
-  for (int day = 20240105; day <= 20240124; ++day)
-    tavgen::WriteStore(save, tavgen::DemoStore(day, 3), 5, &result);
-  ASSERT_EQ(result, 0);
+  ASSERT_TRUE(WriteTwentyDays(save));
 
   Program program({"--tool-dir", tool.Path(), save});
   std::string line;
