@@ -153,6 +153,23 @@ TEST(StoreWalkTest, DayOfLinkedCamerasOnlyKeepsItsDatabase) {
   EXPECT_EQ(ReadCntTable(run.DbPath(kDay)).size(), 1u);
 }
 
+// A day folder that is a link is not walked: the day fails and nothing
+// behind the link changes.
+TEST(StoreWalkTest, LinkedDayFolderFailsItsDayAndIsNotWalked) {
+  RunHarness run;
+  const auto paths = run.Write({Recording(1, 8, 0, 60)});
+  Damage(paths[0], tavgen::Damage::ShortHeader);  // a walk would delete it
+  const std::string outside = run.Tool().Path() + "/outside";
+  fs::rename(run.DayFolder(kDay), outside);
+  fs::create_directory_symlink(outside, run.DayFolder(kDay));
+  const auto before = RecordingFilesBelow(outside);
+  run.SelectDays({kDay});
+  run.Run();
+  EXPECT_EQ(run.Item(0).strText, Failed(kTextReasonListCameras));
+  EXPECT_EQ(run.Tool().LogLinesWith("{3030}Folder cannot be listed [path:" + run.DayFolder(kDay) + "]").size(), 1u);
+  EXPECT_EQ(RecordingFilesBelow(outside), before);
+}
+
 // A folder that cannot be listed is not an empty folder: the day fails and
 // keeps its database, while an empty hour folder is still just empty.
 TEST(StoreWalkTest, FolderThatCannotBeListedFailsTheDayAndKeepsItsDatabase) {
