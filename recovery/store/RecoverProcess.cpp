@@ -192,9 +192,10 @@ void CRecoverProcess::CompleteDay(int index, _struct_item_info& item) {
 
 void CRecoverProcess::DoRecover() {
   m_bRunning = true;
-  RemoveLeftoverConfigCopies(g_strConfigPath, m_log);
   const std::string indexRoot = ChooseIndexRoot(m_strRecoverFolder);
   DayLists lists;
+  // What a kill left of a write of the configuration file goes first.
+  RemoveLeftoverConfigCopies(g_strConfigPath, m_log);
   for (int32_t index : m_arSelect) {
     if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) continue;
     if (RecoverDay(index, indexRoot, lists) == DayEnd::Cancelled) return;
