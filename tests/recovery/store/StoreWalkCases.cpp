@@ -282,3 +282,22 @@ TEST(StoreWalkTest, PrivateDayDatabaseStaysPrivate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kill while the configuration file was written leaves its temporary file
+// in etc/; the next run removes it, and only it.
+TEST(StoreWalkTest, RunRemovesTheLeftoverOfAConfigurationWrite) {
+  RunHarness run;
+  run.Write({Recording(1, 8, 0, 60)});
+  const std::string etc = run.Tool().Path() + "/etc/";
+  std::ofstream(etc + ".config4.ini.rb4tmp-Ab12Cd") << "[MAIN]";
+  std::ofstream(etc + "config4.ini.tmpbackup") << "mine";
+  run.SelectDays({kDay});
+  run.Run();
+  EXPECT_TRUE(run.Item(0).bCompleted) << run.Item(0).strText;
+  EXPECT_EQ(Names(etc), (std::vector<std::string>{"config4.ini", "config4.ini.tmpbackup"}));
+  EXPECT_EQ(run.Tool().LogLinesWith("{1032}Leftover temporary file removed [path:" + etc + ".config4.ini.rb4tmp-Ab12Cd]").size(), 1u);
+}
+
+}  // namespace
