@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/FileFaults.h"
+#include "platform/TemporaryName.h"
 
 namespace platform {
 namespace {
@@ -64,10 +65,13 @@ void SyncFolder(const std::string& folder) {
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
   contents.clear();
-  FileDescriptor file(InjectFault(FileOp::Open) ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: a FIFO in the file's place must not block the open; only a
+  // regular file is read.
+  FileDescriptor file(InjectFault(FileOp::Open) ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return false;
   struct stat status {};
-  if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || fcntl(file.get(), F_SETFL, O_RDONLY) != 0)
+    return false;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
     if (InjectFault(FileOp::Read)) return false;
@@ -87,7 +91,7 @@ bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& con
     path = resolved;
     std::free(resolved);
   }
-  std::string tempPath = path + ".tmpXXXXXX";
+  std::string tempPath = TemporaryPatternBeside(path);
   std::vector<char> pattern(tempPath.begin(), tempPath.end());
   pattern.push_back('\0');
   FileDescriptor temp(InjectFault(FileOp::Open) ? -1 : mkostemp(pattern.data(), O_CLOEXEC));

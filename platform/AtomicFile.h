@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// Reads a whole file into `contents`. False when it cannot be opened or read.
+// Reads a whole regular file into `contents`. False when it cannot be opened
+// or read, or is no regular file (a FIFO is refused without blocking).
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Writes `contents` to a temporary file in the same folder, flushes it to the

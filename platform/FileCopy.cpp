@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FileFaults.h"
+#include "platform/TemporaryName.h"
 
 namespace platform {
 namespace {
@@ -61,12 +62,12 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A hidden name beside the target (".NAME.XXXXXX"), so that a copy a kill
-// leaves behind can be told from a user's own file such as "NAME.backup".
-std::string TemporaryPatternFor(const std::string& target) {
-  const size_t slash = target.find_last_of('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  return FolderOf(target) + "/." + name + ".XXXXXX";
+// A file that the copy replaces keeps its own permission bits; a new file
+// gets the source's.
+mode_t PermissionsOfCopy(const struct stat& source, const std::string& target) {
+  struct stat replaced {};
+  if (::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) return replaced.st_mode & 07777;
+  return source.st_mode & 07777;
 }
 
 // Makes the rename itself durable; a failure here does not undo the rename.
@@ -80,16 +81,19 @@ void SyncFolderOf(const std::string& path) {
 
 bool CopyFileAtomically(const std::string& source, const std::string& target,
                         const FileCopyOptions& options) {
-  FileHandle in(InjectFault(FileOp::Open) ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: a FIFO in the source's place must not block the open.
+  FileHandle in(InjectFault(FileOp::Open) ? -1
+                                          : ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!in.valid()) return false;
   struct stat status {};
-  if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::fcntl(in.get(), F_SETFL, O_RDONLY) != 0)
+    return false;
 
-  std::string temporary = TemporaryPatternFor(target);
+  std::string temporary = TemporaryPatternBeside(target);
   FileHandle out(InjectFault(FileOp::Open) ? -1 : ::mkstemp(temporary.data()));
   if (!out.valid()) return false;
-  const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode) : (status.st_mode & 07777);
-  bool ok = ::fchmod(out.get(), mode) == 0 && CopyContent(in.get(), out.get()) &&
+  bool ok = ::fchmod(out.get(), PermissionsOfCopy(status, target)) == 0 && CopyContent(in.get(), out.get()) &&
             !InjectFault(FileOp::Flush) && ::fsync(out.get()) == 0;
   ok = out.Close() && ok;
   ok = ok && !InjectFault(FileOp::Rename) && ::rename(temporary.c_str(), target.c_str()) == 0;

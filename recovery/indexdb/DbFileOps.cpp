@@ -21,7 +21,7 @@ bool CDbFileOps::Exists(const std::string& path) {
 }
 
 bool CDbFileOps::ReplaceWithCopy(const std::string& from, const std::string& to) {
-  return platform::CopyFileAtomically(from, to, platform::FileCopyOptions{0644, true});
+  return platform::CopyFileAtomically(from, to);
 }
 
 bool CDbFileOps::Remove(const std::string& path) {

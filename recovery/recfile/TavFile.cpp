@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/FileFaults.h"
-#include "platform/PathSeparator.h"
+#include "platform/TemporaryName.h"
 
 namespace {
 
@@ -18,16 +18,6 @@ using platform::FileOp;
 using platform::InjectFault;
 
 constexpr size_t kZeroChunk = 65536;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of(platform::kPathSeparator);
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of(platform::kPathSeparator);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -54,12 +44,15 @@ bool CTavFile::Open(const std::string& path, Mode mode) {
 
 bool CTavFile::Open(const std::string& path, Mode mode, int64_t& length) {
   Close();
-  const int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  // O_NONBLOCK: a FIFO or device named like a recording must not block the
+  // open; it is refused below as no regular file. A file opened for writing
+  // is never reached through a symbolic link, which could lead out of the store.
+  const int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR | O_NOFOLLOW) | O_CLOEXEC | O_NONBLOCK;
   if (InjectFault(FileOp::Open)) return false;
   m_fd = ::open(path.c_str(), flags);
   if (m_fd < 0) return false;
   struct stat st {};
-  if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     Close();
     return false;
   }
@@ -70,7 +63,7 @@ bool CTavFile::Open(const std::string& path, Mode mode, int64_t& length) {
 
 bool CTavFile::CreateUniqueBeside(const std::string& neighbourPath) {
   Close();
-  std::string pattern = platform::JoinPath(FolderOf(neighbourPath), "." + NameOf(neighbourPath) + ".XXXXXX");
+  std::string pattern = platform::TemporaryPatternBeside(neighbourPath);
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (InjectFault(FileOp::Open)) return false;

@@ -18,7 +18,9 @@ class CTavFile {
   CTavFile(CTavFile&& other) noexcept;
   CTavFile& operator=(CTavFile&& other) noexcept;
 
-  // Opens an existing file in binary mode; other openers may read and write.
+  // Opens an existing regular file in binary mode; other openers may read and
+  // write. A special file is refused without blocking, and a symbolic link is
+  // refused for writing.
   bool Open(const std::string& path, Mode mode);
   // The same, giving the file's length at the open (one status query less).
   bool Open(const std::string& path, Mode mode, int64_t& length);

@@ -9,6 +9,7 @@
 #include "recovery/store/RecordingName.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
+#include "recovery/store/StoreWalk.h"
 #include "recovery/store/UnreadableFile.h"
 
 namespace {
@@ -36,8 +37,9 @@ bool HasExtendedSuffix(const std::string& name) {
 // name that the row stands for, since every later step (reading, deleting,
 // uniting) rebuilds the path from the row: a name such as
 // "05_1234.tav_01.tav" would otherwise make the scan act on another file.
+// An empty recording id would make that path the hour folder itself.
 bool ParseListedName(_struct_cnt_info& row, const std::string& name) {
-  if (GetRecIDandMinFromFile(row, name) != 0) return false;
+  if (GetRecIDandMinFromFile(row, name) != 0 || row.rec_id.empty()) return false;
   char minute[16];
   std::snprintf(minute, sizeof(minute), "%02d_", row.minute);
   return name == minute + row.rec_id + ".tav";
@@ -55,6 +57,26 @@ bool CheckOrDelete(const ScanContext& scan, _struct_cnt_info& rec, const std::st
   const int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
   if (result == 0) return true;
   return !DisposeOfUnreadableFile(result, path, scan.cam, scan.log);
+}
+
+// Puts the extended file in the place of its missing base. A copy, as the
+// recorder's layout expects; when that fails (a full disk), the extended
+// file itself is moved there, which needs no space and leaves the file that
+// uniting the copy with the extended file would. False, both names left as
+// they are, when neither works.
+bool MakeBaseFromExtended(const ScanContext& scan, const std::string& basePath,
+                          const std::string& extendedPath) {
+  if (CopyStoreFile(extendedPath, basePath)) return true;
+  if (MoveStoreFile(extendedPath, basePath)) {
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kInfo, scan.cam, -1,
+                      "{1033}Extended file moved to its base name, the copy failed [path:%s][ext_path:%s]",
+                      basePath.c_str(), extendedPath.c_str());
+    return true;
+  }
+  scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+                    "{3032}Extended file neither copied nor moved to its base name [path:%s][ext_path:%s]",
+                    basePath.c_str(), extendedPath.c_str());
+  return false;
 }
 
 // Checks an extended file and its base file, makes sure the base exists, and
@@ -80,11 +102,21 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   // state is unknown. The scan lists both; a later run unites them.
   if (!CheckOrDelete(scan, rec, extendedPath)) return;
   if (!PathExists(extendedPath)) return;
-  if (!PathExists(basePath)) CopyStoreFile(extendedPath, basePath);
+  // A base name taken by a folder, a link or a special file is no recording:
+  // nothing is written there, and the extended file stays a recording of its own.
+  if (PathExists(basePath) && !IsRegularStoreFile(basePath)) {
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+                      "{3033}Extended file not united, its base is no recording file [path:%s][ext_path:%s]",
+                      basePath.c_str(), extendedPath.c_str());
+    return;
+  }
+  if (!PathExists(basePath) && !MakeBaseFromExtended(scan, basePath, extendedPath)) return;
 
   rec.rec_id = baseId;
   if (!CheckOrDelete(scan, rec, basePath)) return;
-  if (!PathExists(basePath)) CopyStoreFile(extendedPath, basePath);
+  if (!PathExists(basePath) && !MakeBaseFromExtended(scan, basePath, extendedPath)) return;
+  // Moved in place of the base: there is nothing left to unite.
+  if (!PathExists(extendedPath)) return;
 
   int result = UniteTavData(basePath, extendedPath);
   if (result == kTavUniteFilesKept)
@@ -107,38 +139,51 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
 // recording; the recording itself is still whole.
 void RemoveLeftoverRecordingCopies(const ScanContext& scan, int hour) {
   const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
-  RemoveLeftoverCopies(hourFolder, [](const std::string& target) {
-    _struct_cnt_info row;
-    return target.size() > 1 && target[0] == '.' && ParseListedName(row, target.substr(1));
-  });
+  RemoveLeftoverCopies(
+      hourFolder,
+      [](const std::string& target) {
+        _struct_cnt_info row;
+        return ParseListedName(row, target);
+      },
+      scan.log, scan.cam);
 }
 
-void ResolveExtendedFiles(const ScanContext& scan, int hour) {
+// False when the hour folder cannot be listed.
+bool ResolveExtendedFiles(const ScanContext& scan, int hour) {
   const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
+  std::vector<platform::FolderEntry> entries;
+  if (!ListStoreEntries(hourFolder, "??_*_??.tav", entries, scan.log, scan.cam)) return false;
+  // Entries that are no regular files are reported once, with the recordings.
   std::vector<std::string> names;
-  if (ListFolder(hourFolder, "??_*_??.tav", names) != 0 || names.empty()) return;
+  for (const platform::FolderEntry& entry : entries)
+    if (entry.type == platform::EntryType::RegularFile) names.push_back(entry.name);
+  if (names.empty()) return true;
   scan.log.WriteLog(kModule, __LINE__, kLevel, kInfo, scan.cam, -1,
                     "{1016}ExtendedFileFound [nExtFileNum:%d]", static_cast<int>(names.size()));
   for (const std::string& name : names) {
     if (!HasExtendedSuffix(name)) continue;
     ResolveExtendedFile(scan, hour, name);
   }
+  return true;
 }
 
-void ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
+// False when the hour folder cannot be listed.
+bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
   const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
-  std::vector<std::string> names;
-  if (ListFolder(hourFolder, "??_*.tav", names) != 0) return;
-  for (const std::string& name : names) {
+  std::vector<platform::FolderEntry> entries;
+  if (!ListStoreEntries(hourFolder, "??_*.tav", entries, scan.log, scan.cam)) return false;
+  for (const platform::FolderEntry& entry : entries) {
+    if (!IsRecordingFileEntry(hourFolder, entry, scan.log, scan.cam)) continue;
     _struct_cnt_info row;
-    if (!ParseListedName(row, name)) {
-      LogUnparsedName(scan, name);
+    if (!ParseListedName(row, entry.name)) {
+      LogUnparsedName(scan, entry.name);
       continue;
     }
     row.cam_id = scan.cam;
     row.hour = hour;
     arCNT.push_back(row);
   }
+  return true;
 }
 
 }  // namespace
@@ -147,13 +192,15 @@ int GetRecordedList(const std::string& folder, int day, int cam,
                     std::vector<_struct_cnt_info>& arCNT, CRecoverLog& log) {
   arCNT.clear();
   std::vector<int> hours;
-  if (GetNumericFolderList(MakeStorePath(folder, day, cam, -1, -1, ""), "??", hours) != 0)
+  int skipped = 0;
+  if (!ListNumberedFolders(MakeStorePath(folder, day, cam, -1, -1, ""), "??", hours, skipped, log, cam))
     return -1;
   const ScanContext scan{folder, day, cam, log};
+  // An hour folder that cannot be listed fails the camera: its recordings
+  // would otherwise drop out of the index as if they were gone.
   for (int hour : hours) {
     RemoveLeftoverRecordingCopies(scan, hour);
-    ResolveExtendedFiles(scan, hour);
-    ListRecordingFiles(scan, hour, arCNT);
+    if (!ResolveExtendedFiles(scan, hour) || !ListRecordingFiles(scan, hour, arCNT)) return -1;
   }
   return 0;
 }

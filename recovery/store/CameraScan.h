@@ -9,7 +9,8 @@
 class CRecoverLog;
 
 // Lists the recording files of camera `cam` on `day` below the save folder
-// `folder` into `arCNT` (rec_id, cam_id, hour, minute). 0, or -1 when the
-// camera folder's hour folders cannot be listed.
+// `folder` into `arCNT` (rec_id, cam_id, hour, minute). 0, or -1 (logged)
+// when the camera folder or one of its hour folders cannot be listed. Only
+// regular files are recordings, and links to folders are not followed.
 int GetRecordedList(const std::string& folder, int day, int cam,
                     std::vector<_struct_cnt_info>& arCNT, CRecoverLog& log);

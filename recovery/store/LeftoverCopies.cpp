@@ -1,46 +1,55 @@
 #include "recovery/store/LeftoverCopies.h"
 
-#include <cctype>
 #include <vector>
 
 #include "platform/FolderSearch.h"
 #include "platform/PathSeparator.h"
+#include "platform/TemporaryName.h"
+#include "recovery/common/RecoverLog.h"
 #include "recovery/store/StoreFiles.h"
 
 namespace {
 
-// mkstemp's six characters after the "."
-constexpr size_t kUniqueLength = 6;
+constexpr const char* kModule = "RecoverProcess";
+constexpr int kLevel = 1;
+constexpr int kInfo = 1;
+constexpr int kError = 3;
 
 }  // namespace
 
-std::string ReplacedNameOfCopy(const std::string& name) {
-  if (name.size() <= kUniqueLength + 1) return "";
-  const size_t dot = name.size() - kUniqueLength - 1;
-  if (name[dot] != '.') return "";
-  for (size_t i = dot + 1; i < name.size(); ++i) {
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return "";
-  }
-  return name.substr(0, dot);
-}
-
-int RemoveLeftoverCopies(const std::string& folder, const std::function<bool(const std::string&)>& isTarget) {
+int RemoveLeftoverCopies(const std::string& folder, const std::function<bool(const std::string&)>& isTarget,
+                         CRecoverLog& log, int cam) {
   std::vector<platform::FolderEntry> entries;
-  if (!platform::SearchFolder(folder, "*.??????", entries)) return 0;
+  if (!platform::SearchFolder(folder, platform::TemporarySearchPattern(), entries)) return 0;
   int removed = 0;
   for (const platform::FolderEntry& entry : entries) {
-    if (entry.isDirectory) continue;
-    const std::string target = ReplacedNameOfCopy(entry.name);
+    if (entry.type != platform::EntryType::RegularFile) continue;
+    const std::string target = platform::ReplacedNameOfTemporary(entry.name);
     if (target.empty() || !isTarget(target)) continue;
-    if (DeleteStoreFile(platform::JoinPath(folder, entry.name))) ++removed;
+    const std::string path = platform::JoinPath(folder, entry.name);
+    if (DeleteStoreFile(path)) {
+      ++removed;
+      log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1, "{1032}Leftover temporary file removed [path:%s]",
+                   path.c_str());
+    } else {
+      log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+                   "{3031}Leftover temporary file not removed [path:%s]", path.c_str());
+    }
   }
   return removed;
 }
 
-int RemoveLeftoverDatabaseCopies(const std::string& folder, int day) {
-  const std::string database = "." + std::to_string(day) + ".db";
-  const std::string backup = "." + std::to_string(day) + "_bak.db";
-  return RemoveLeftoverCopies(folder, [&](const std::string& target) {
-    return target == database || target == backup;
-  });
+int RemoveLeftoverDatabaseCopies(const std::string& folder, int day, CRecoverLog& log) {
+  const std::string database = std::to_string(day) + ".db";
+  const std::string backup = std::to_string(day) + "_bak.db";
+  return RemoveLeftoverCopies(
+      folder, [&](const std::string& target) { return target == database || target == backup; }, log, -1);
+}
+
+int RemoveLeftoverConfigCopies(const std::string& configPath, CRecoverLog& log) {
+  const size_t slash = configPath.find_last_of(platform::kPathSeparator);
+  if (slash == std::string::npos) return 0;
+  const std::string name = configPath.substr(slash + 1);
+  return RemoveLeftoverCopies(
+      configPath.substr(0, slash), [&](const std::string& target) { return target == name; }, log, -1);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/FileInfoFast.h"
@@ -12,6 +13,7 @@
 #include "recovery/store/RepairState.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
+#include "recovery/store/StoreWalk.h"
 #include "recovery/store/UnreadableFile.h"
 
 namespace {
@@ -199,6 +201,8 @@ void CRecoverProcess::DoRecover() {
   }
   const std::string indexRoot = ChooseIndexRoot(m_strRecoverFolder);
   DayLists lists;
+  // What a kill left of a write of the configuration file goes first.
+  RemoveLeftoverConfigCopies(g_strConfigPath, m_log);
   for (int32_t index : m_arSelect) {
     if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) continue;
     if (RecoverDay(index, indexRoot, lists) == DayEnd::Cancelled) return;
@@ -215,7 +219,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   const int day = item.nDay;
 
   // Copies of the day's database that a kill left behind go first.
-  RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day);
+  RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day, m_log);
   int result = m_db.InitializeDataBase(day, MakeStorePath(indexRoot, day, -1, -1, -1, ""));
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
@@ -226,8 +230,12 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   WriteRepairDateOrLog(day);
 
   // The cameras always come from the save folder, whatever the index root.
-  if (GetNumericFolderList(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????",
-                         lists.arCamID) != 0) {
+  // A day whose every camera entry was skipped (links) is no day without
+  // cameras: its database stays.
+  int skipped = 0;
+  if (!ListNumberedFolders(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????",
+                           lists.arCamID, skipped, m_log, -1) ||
+      (lists.arCamID.empty() && skipped > 0)) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
                    "{3001}GetNumericFolderList() [err:%d][date:%d]", -1, day);
     FailDay(index, kTextReasonListCameras, item);

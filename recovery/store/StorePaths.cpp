@@ -71,12 +71,16 @@ int GetNumericFolderList(const std::string& folder, const std::string& pattern,
   numbers.clear();
   std::vector<std::string> names;
   if (ListFolder(folder, pattern, names) != 0) return -1;
+  InsertFolderNumbers(names, numbers);
+  return 0;
+}
+
+void InsertFolderNumbers(const std::vector<std::string>& names, std::vector<int>& numbers) {
   for (const std::string& name : names) {
     if (!IsDigitString(name)) continue;
     int number = DigitStringToInt(name);
     numbers.insert(std::lower_bound(numbers.begin(), numbers.end(), number), number);
   }
-  return 0;
 }
 
 void ListDayFolders(const std::string& folder, std::vector<std::string>& days) {

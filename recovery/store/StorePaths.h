@@ -12,6 +12,9 @@ int ListFolder(const std::string& folder, const std::string& pattern,
                std::vector<std::string>& names);
 int GetNumericFolderList(const std::string& folder, const std::string& pattern,
                          std::vector<int>& numbers);
+// Inserts the value of every all-digit name into `numbers`, kept ascending;
+// other names are skipped.
+void InsertFolderNumbers(const std::vector<std::string>& names, std::vector<int>& numbers);
 void ListDayFolders(const std::string& folder, std::vector<std::string>& days);
 bool HasDayDatabase(const std::string& folder);
 bool IsConfiguredSaveFolder(const std::string& folder);

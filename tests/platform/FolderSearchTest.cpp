@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <iterator>
 
 #include "platform/FolderSearch.h"
 #include "tests/platform/TempFolder.h"
@@ -49,6 +52,51 @@ TEST(FolderSearch, ListsDotEntriesOfAnExistingFolderAndFailsOnAMissingOne) {
 
   EXPECT_FALSE(SearchFolder(folder / "missing", "*", entries));
   EXPECT_TRUE(entries.empty());
+}
+
+TEST(FolderSearch, EntriesTellTheirOwnTypeWithoutFollowingLinks) {
+  testsupport::TempFolder folder;
+  mkdir((folder / "07").c_str(), 0755);
+  testsupport::WriteFile(folder / "05_a.tav", "");
+  ASSERT_EQ(mkfifo((folder / "05_b.tav").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((folder / "07").c_str(), (folder / "08").c_str()), 0);
+  ASSERT_EQ(symlink("09", (folder / "09").c_str()), 0);  // a loop
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(SearchFolder(folder.path(), "*", entries));
+  ASSERT_EQ(entries.size(), 7u);
+  const struct {
+    const char* name;
+    EntryType type;
+    bool isDirectory;
+  } expected[] = {{"05_a.tav", EntryType::RegularFile, false},
+                  {"05_b.tav", EntryType::Special, false},
+                  {"07", EntryType::Directory, true},
+                  {"08", EntryType::Link, true},
+                  {"09", EntryType::Link, false}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(entries[i + 2].name, expected[i].name);
+    EXPECT_EQ(entries[i + 2].type, expected[i].type) << expected[i].name;
+    EXPECT_EQ(entries[i + 2].isDirectory, expected[i].isDirectory) << expected[i].name;
+  }
+
+  // A link in the place of the folder itself is followed only when asked to.
+  EXPECT_TRUE(SearchFolder(folder / "08", "*", entries));
+  EXPECT_FALSE(SearchFolder(folder / "08", "*", entries, FolderLink::Refuse));
+  EXPECT_FALSE(SearchFolder(folder / "09", "*", entries, FolderLink::Refuse));
+  EXPECT_TRUE(SearchFolder(folder / "07", "*", entries, FolderLink::Refuse));
+}
+
+TEST(FolderSearch, FolderMadeUnreadableFailsUntilTheScopeEnds) {
+  testsupport::TempFolder folder;
+  mkdir((folder / "07").c_str(), 0755);
+  std::vector<FolderEntry> entries;
+  {
+    ScopedUnreadableFolder unreadable(folder / "07");
+    EXPECT_FALSE(SearchFolder(folder / "07", "*", entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(SearchFolder(folder.path(), "*", entries));
+  }
+  EXPECT_TRUE(SearchFolder(folder / "07", "*", entries));
 }
 
 }  // namespace

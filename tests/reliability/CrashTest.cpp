@@ -56,7 +56,7 @@ void KeepForInspection(const std::string& save) {
 // save folder) has.
 std::string HiddenCopyOf(const std::string& file) {
   const size_t slash = file.rfind('/');
-  return file.substr(0, slash + 1) + "." + file.substr(slash + 1) + ".Ab12Cd";
+  return file.substr(0, slash + 1) + "." + file.substr(slash + 1) + ".rb4tmp-Ab12Cd";
 }
 
 class CrashTest : public ::testing::Test {
@@ -206,7 +206,7 @@ TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
        },
        0},
       {"copy of the backup database half written",
-       [&](const std::string& save) { writeFile(hiddenDayFile(save, "_bak.db.Ab12Cd"), oldDb.substr(0, oldDb.size() / 2)); },
+       [&](const std::string& save) { writeFile(hiddenDayFile(save, "_bak.db.rb4tmp-Ab12Cd"), oldDb.substr(0, oldDb.size() / 2)); },
        0},
       // A file an older in-place repair left: no reader checks the sum, so
       // the rerun finds nothing to repair and the sum stays 0; the recording

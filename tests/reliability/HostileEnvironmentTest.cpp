@@ -1,6 +1,7 @@
 // tavrecover where the world works against it: a disk that fills up,
 // read-only recordings, a database locked by another process, an old
-// database that is no database, odd path names and a crowded day folder.
+// database that is no database, special files, links and unreadable folders
+// in the store, odd path names and a crowded day folder.
 // Each run must end with clear log lines and lose nothing it does not delete
 // on purpose.
 #include <fcntl.h>
@@ -9,13 +10,16 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -292,6 +296,111 @@ TEST_F(HostileEnvironmentTest, PathWithSpacesAndNonAsciiCharactersWorksThroughou
   EXPECT_EQ(m_tool.MainKey("RepairFolder"), save);
   EXPECT_TRUE(Logged("{3003}Call: GetCNTInfo() Error"));
   EXPECT_FALSE(m_tool.LogLinesWith(save).empty()) << "the deleted file's path is logged in full";
+}
+
+// ---- special files, links and folders that cannot be listed ------------------
+
+// Runs the tool, killed after `seconds`: a run that takes longer has hung.
+int RunBounded(const std::string& toolDir, const std::vector<std::string>& args,
+               const std::string& output, int seconds, const ToolProcess::Setup& setup = {}) {
+  ToolProcess process(toolDir, args, output, setup);
+  std::atomic<bool> done{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < seconds * 10 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) process.Kill();
+  });
+  const int exitCode = process.Wait();
+  done = true;
+  watchdog.join();
+  return exitCode;
+}
+
+// Every file below `root` whose name ends in ".tav", links not followed.
+std::map<std::string, std::string> FilesBelow(const std::string& root) { return RecordingFiles(root); }
+
+TEST_F(HostileEnvironmentTest, SpecialFilesNamedLikeRecordingsNeitherHangNorAreTouched) {
+  const std::string save = m_tool.Path() + "/save";
+  CopyStore(save);
+  const std::string hour = save + "/tav_" + std::to_string(kDays.front()) + "/00001/06/";
+  ASSERT_EQ(::mkfifo((hour + "30_fifo.tav").c_str(), 0644), 0);
+  fs::create_directories(hour + "31_folder.tav");
+  const bool device = ::geteuid() == 0 && ::mknod((hour + "32_device.tav").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+  const int runs = 2;
+  for (int run = 0; run < runs; ++run) ASSERT_EQ(RunBounded(m_tool.Path(), {save}, Output(), 120), 0) << ReadText(Output());
+  const bool equal = AllDays(save) == s_reference->referenceDays;
+  std::cout << "special files (FIFO, folder" << (device ? ", device" : "") << "): runs " << runs
+            << ", equal " << equal << ", lost " << (Lost(save).empty() ? 0 : 1) << ", codes logged "
+            << CodesLogged() << "\n";
+  EXPECT_TRUE(equal);
+  EXPECT_EQ(Lost(save), "");
+  EXPECT_EQ(fs::status(hour + "30_fifo.tav").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory(hour + "31_folder.tav"));
+  EXPECT_GE(m_tool.LogLinesWith("{1030}Not a recording file, skipped").size(), (device ? 3u : 2u) * runs);
+  EXPECT_FALSE(Logged("{3007}"));
+}
+
+TEST_F(HostileEnvironmentTest, LinksOutOfTheStoreAndLoopsAreNotFollowed) {
+  const std::string save = m_tool.Path() + "/save";
+  CopyStore(save);
+  const std::string day = save + "/tav_" + std::to_string(kDays.front());
+  // A copy of a camera folder outside the store, with the damaged files a
+  // walk through the links would repair and delete.
+  const std::string outside = m_tool.Path() + "/outside";
+  ASSERT_TRUE(CopyTree(day + "/00002", outside + "/00002"));
+  ASSERT_TRUE(CopyTree(day + "/00001", outside + "/00001"));
+  const auto outsideBefore = FilesBelow(outside);
+  fs::create_directory_symlink(outside + "/00002", day + "/00007");
+  fs::create_directory_symlink(outside + "/00001/06", day + "/00000/05");
+  fs::create_symlink("00005", day + "/00005");
+  fs::create_symlink(outside + "/00001/06/59_" + std::to_string(kDays.front()) + "065830.tav",
+                     day + "/00000/23/58_link.tav");
+  const std::vector<std::string> links = {day + "/00007", day + "/00000/05", day + "/00005",
+                                          day + "/00000/23/58_link.tav"};
+  const int exitCode = RunBounded(m_tool.Path(), {save}, Output(), 120);
+  EXPECT_EQ(exitCode, 0) << ReadText(Output());
+  EXPECT_TRUE(Logged("{1031}Not a folder of the store, skipped [kind:link][path:" + day + "/00005]"));
+  EXPECT_TRUE(Logged("{1030}Not a recording file, skipped [kind:link][path:" + day + "/00000/23/58_link.tav]"));
+  // The links stay; without them the store must be what a run without them left.
+  for (const std::string& link : links) {
+    EXPECT_TRUE(fs::is_symlink(link)) << link;
+    fs::remove(link);
+  }
+  const bool equal = AllDays(save) == s_reference->referenceDays;
+  const bool outsideKept = FilesBelow(outside) == outsideBefore;
+  std::cout << "links out of the store and a loop: runs 1, equal " << equal << ", lost "
+            << (Lost(save).empty() && outsideKept ? 0 : 1) << ", codes logged " << CodesLogged() << "\n";
+  EXPECT_TRUE(equal);
+  EXPECT_TRUE(outsideKept);
+  EXPECT_EQ(Lost(save), "");
+}
+
+TEST_F(HostileEnvironmentTest, FolderThatCannotBeListedFailsItsDayUntilItCanBeListedAgain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as an unprivileged user";
+  const std::string save = m_tool.Path() + "/save";
+  CopyStore(save);
+  for (const auto& entry : fs::recursive_directory_iterator(m_tool.Path()))
+    ::lchown(entry.path().c_str(), kNobody, kNobody);
+  ::chown(m_tool.Path().c_str(), kNobody, kNobody);
+  ToolProcess::Setup asNobody;
+  asNobody.uid = kNobody;
+  const int first = kDays.front();
+  const std::string hour = save + "/tav_" + std::to_string(first) + "/00001/06";
+  ASSERT_EQ(::chmod(hour.c_str(), 0), 0);
+  EXPECT_EQ(RunBounded(m_tool.Path(), {save}, Output(), 120, asNobody), 1) << ReadText(Output());
+  std::cout << "unreadable hour folder: codes logged " << CodesLogged() << "\n";
+  EXPECT_TRUE(Logged("{3030}Folder cannot be listed [path:" + hour + "]"));
+  std::map<int, DayTables> expected = s_reference->referenceDays;
+  expected[first] = s_reference->pristineDays[first];
+  const bool keptWhileUnreadable = AllDays(save) == expected;
+  EXPECT_TRUE(keptWhileUnreadable);
+
+  ASSERT_EQ(::chmod(hour.c_str(), 0755), 0);
+  EXPECT_EQ(RunBounded(m_tool.Path(), {save}, Output(), 120, asNobody), 0) << ReadText(Output());
+  const bool equal = AllDays(save) == s_reference->referenceDays;
+  std::cout << "unreadable hour folder: runs 2, day kept while unreadable " << keptWhileUnreadable
+            << ", equal after the rerun " << equal << ", lost " << (Lost(save).empty() ? 0 : 1) << "\n";
+  EXPECT_TRUE(equal);
+  EXPECT_EQ(Lost(save), "");
 }
 
 // ---- a day folder with 100,000 entries -----------------------------------------

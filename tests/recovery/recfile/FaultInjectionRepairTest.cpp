@@ -54,7 +54,7 @@ std::vector<uint8_t> DamagedBytes(const RepairCase& repairCase) {
 // hidden copy, and only when every operation from the fault on failed (so
 // deleting the copy failed too).
 void ExpectNoStrayFiles(const std::filesystem::path& folder, const std::string& name, const FaultShot& shot) {
-  const std::regex copyName("\\." + std::regex_replace(name, std::regex("\\."), "\\.") + "\\.[A-Za-z0-9]{6}");
+  const std::regex copyName("\\." + std::regex_replace(name, std::regex("\\."), "\\.") + "\\.rb4tmp-[A-Za-z0-9]{6}");
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string found = entry.path().filename().string();
     if (found == name) continue;

@@ -25,34 +25,30 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-TEST(LeftoverCopies, ReplacedNameNeedsADotAndSixLettersOrDigits) {
-  EXPECT_EQ(ReplacedNameOfCopy("20240105_bak.db.Ab12Cd"), "20240105_bak.db");
-  EXPECT_EQ(ReplacedNameOfCopy(".05_1234.tav.zzzzzz"), ".05_1234.tav");
-  EXPECT_EQ(ReplacedNameOfCopy("20240105.db.Ab12C"), "");
-  EXPECT_EQ(ReplacedNameOfCopy("20240105.db.Ab12C_"), "");
-  EXPECT_EQ(ReplacedNameOfCopy("20240105.dbxAb12Cd"), "");
-  EXPECT_EQ(ReplacedNameOfCopy(".Ab12Cd"), "");
-}
-
+// Removes one file each of our own form (kept: every other name) in a day
+// database folder, an hour folder and the tool's configuration folder, and
+// logs each removal.
 TEST(LeftoverCopies, DayDatabaseFolderLosesOnlyCopiesOfItsOwnFiles) {
   storetest::ToolFolder tool;
   const std::string folder = tool.Path() + "/day";
   std::filesystem::create_directories(folder);
   const std::vector<std::string> kept = {"20240105.db", "20240105_bak.db", "20240105_new.db",
-                                         ".20240104.db.Ab12Cd", ".20240105_new.db.Ab12Cd", "20240105.db-journal",
-                                         ".20240105.db.Ab12C", "20240105.db.backup", "20240105.db.Ab12Cd",
-                                         "notes.txt"};
+                                         ".20240104.db.rb4tmp-Ab12Cd", ".20240105_new.db.rb4tmp-Ab12Cd",
+                                         "20240105.db-journal", ".20240105.db.rb4tmp-Ab12C",
+                                         "20240105.db.backup", ".20240105.db.Ab12Cd", "notes.txt"};
   for (const std::string& name : kept) Touch(folder + "/" + name);
-  Touch(folder + "/.20240105.db.Ab12Cd");
-  Touch(folder + "/.20240105_bak.db.x9Y8z7");
-  std::filesystem::create_directories(folder + "/.20240105.db.Folder");
+  Touch(folder + "/.20240105.db.rb4tmp-Ab12Cd");
+  Touch(folder + "/.20240105_bak.db.rb4tmp-x9Y8z7");
+  std::filesystem::create_directories(folder + "/.20240105.db.rb4tmp-Folder");
 
-  EXPECT_EQ(RemoveLeftoverDatabaseCopies(folder, kDay), 2);
+  CRecoverLog log;
+  EXPECT_EQ(RemoveLeftoverDatabaseCopies(folder, kDay, log), 2);
   std::vector<std::string> expected = kept;
-  expected.push_back(".20240105.db.Folder");
+  expected.push_back(".20240105.db.rb4tmp-Folder");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(folder), expected);
-  EXPECT_EQ(RemoveLeftoverDatabaseCopies(tool.Path() + "/missing", kDay), 0);
+  EXPECT_EQ(RemoveLeftoverDatabaseCopies(tool.Path() + "/missing", kDay, log), 0);
+  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + folder + "/.20240105").size(), 2u);
 }
 
 TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
@@ -60,11 +56,13 @@ TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
   const std::string save = tool.Path() + "/save";
   const std::string hour = MakeStorePath(save, kDay, 1, 7, -1, "");
   std::filesystem::create_directories(hour);
-  const std::vector<std::string> kept = {"05_1234.tav", "05_1234.tav.backup", ".05_1234.tav.Ab12C",
-                                         ".notes.txt.Ab12Cd", ".ab_1234.tav.Ab12Cd", "06_1234.tav.Ab12Cd"};
+  const std::vector<std::string> kept = {"05_1234.tav", "05_1234.tav.backup", ".05_1234.tav.backup",
+                                         ".05_1234.tav.Ab12Cd", ".05_1234.tav.rb4tmp-Ab12C",
+                                         ".notes.txt.rb4tmp-Ab12Cd", ".ab_1234.tav.rb4tmp-Ab12Cd",
+                                         ".16_.tav.rb4tmp-Ab12Cd", "06_1234.tav.rb4tmp-Ab12Cd"};
   for (const std::string& name : kept) Touch(hour + "/" + name);
-  Touch(hour + "/.05_1234.tav.Ab12Cd");
-  Touch(hour + "/.06_99_01.tav.Zz09aB");
+  Touch(hour + "/.05_1234.tav.rb4tmp-Ab12Cd");
+  Touch(hour + "/.06_99_01.tav.rb4tmp-Zz09aB");
 
   CRecoverLog log;
   std::vector<_struct_cnt_info> rows;
@@ -72,6 +70,24 @@ TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(hour), expected);
+  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed").size(), 2u);
+  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + hour + "/.05_1234.tav.rb4tmp-Ab12Cd]").size(), 1u);
+}
+
+TEST(LeftoverCopies, ConfigurationFolderLosesOnlyTheConfigurationWritesLeftovers) {
+  storetest::ToolFolder tool;
+  const std::string etc = tool.Path() + "/etc";
+  const std::vector<std::string> kept = {"config4.ini", "config4.ini.tmpAb12Cd", "config4.ini.tmpbackup",
+                                         ".config4.ini.backup", ".other.ini.rb4tmp-Ab12Cd"};
+  for (const std::string& name : kept)
+    if (name != "config4.ini") Touch(etc + "/" + name);
+  Touch(etc + "/.config4.ini.rb4tmp-Ab12Cd");
+  CRecoverLog log;
+  EXPECT_EQ(RemoveLeftoverConfigCopies(tool.ConfigPath(), log), 1);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(etc), expected);
+  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + etc + "/.config4.ini.rb4tmp-Ab12Cd]").size(), 1u);
 }
 
 }  // namespace

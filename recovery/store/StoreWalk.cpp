@@ -1,0 +1,69 @@
+#include "recovery/store/StoreWalk.h"
+
+#include "platform/PathSeparator.h"
+#include "recovery/common/RecoverLog.h"
+#include "recovery/store/StorePaths.h"
+
+namespace {
+
+constexpr const char* kModule = "RecoverProcess";
+constexpr int kLevel = 1;
+constexpr int kInfo = 1;
+constexpr int kError = 3;
+
+const char* KindOf(platform::EntryType type) {
+  switch (type) {
+    case platform::EntryType::RegularFile: return "file";
+    case platform::EntryType::Directory: return "folder";
+    case platform::EntryType::Link: return "link";
+    case platform::EntryType::Special: break;
+  }
+  return "special file";
+}
+
+}  // namespace
+
+bool ListStoreEntries(const std::string& folder, const std::string& pattern,
+                      std::vector<platform::FolderEntry>& entries, CRecoverLog& log, int cam) {
+  std::vector<platform::FolderEntry> found;
+  entries.clear();
+  if (!platform::SearchFolder(folder, pattern, found, platform::FolderLink::Refuse)) {
+    log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1, "{3030}Folder cannot be listed [path:%s]",
+                 folder.c_str());
+    return false;
+  }
+  for (platform::FolderEntry& entry : found)
+    if (!entry.name.empty() && entry.name[0] != '.') entries.push_back(std::move(entry));
+  return true;
+}
+
+bool ListNumberedFolders(const std::string& folder, const std::string& pattern,
+                         std::vector<int>& numbers, int& skipped, CRecoverLog& log, int cam) {
+  numbers.clear();
+  skipped = 0;
+  std::vector<platform::FolderEntry> entries;
+  if (!ListStoreEntries(folder, pattern, entries, log, cam)) return false;
+  std::vector<std::string> names;
+  for (const platform::FolderEntry& entry : entries) {
+    if (!IsDigitString(entry.name)) continue;
+    if (entry.type != platform::EntryType::Directory) {
+      log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1,
+                   "{1031}Not a folder of the store, skipped [kind:%s][path:%s]", KindOf(entry.type),
+                   platform::JoinPath(folder, entry.name).c_str());
+      ++skipped;
+      continue;
+    }
+    names.push_back(entry.name);
+  }
+  InsertFolderNumbers(names, numbers);
+  return true;
+}
+
+bool IsRecordingFileEntry(const std::string& folder, const platform::FolderEntry& entry,
+                          CRecoverLog& log, int cam) {
+  if (entry.type == platform::EntryType::RegularFile) return true;
+  log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1,
+               "{1030}Not a recording file, skipped [kind:%s][path:%s]", KindOf(entry.type),
+               platform::JoinPath(folder, entry.name).c_str());
+  return false;
+}

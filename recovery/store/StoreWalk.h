@@ -1,0 +1,32 @@
+#pragma once
+// The listings of the walk through one day of the recording store. They
+// never lead out of the store (a symbolic link to a folder is not followed)
+// and tell a folder that cannot be listed from an empty one, so that a
+// listing that fails never passes for a folder without recordings.
+#include <string>
+#include <vector>
+
+#include "platform/FolderSearch.h"
+
+class CRecoverLog;
+
+// The entries of `folder` that match `pattern`, names beginning with "."
+// left out. A symbolic link in the place of `folder` is not followed. False,
+// logged ({3030}) with camera tag `cam` (-1 for none), when the folder
+// cannot be listed.
+bool ListStoreEntries(const std::string& folder, const std::string& pattern,
+                      std::vector<platform::FolderEntry>& entries, CRecoverLog& log, int cam);
+
+// The numbered folders of `folder` (the cameras of a day, the hours of a
+// camera) in ascending order as GetNumericFolderList gives them, but only
+// real folders: a link or any other entry with such a name is logged
+// ({1031}) and skipped, and counted in `skipped`. False when `folder`
+// cannot be listed.
+bool ListNumberedFolders(const std::string& folder, const std::string& pattern,
+                         std::vector<int>& numbers, int& skipped, CRecoverLog& log, int cam);
+
+// True when the listed entry named like a recording file is a regular file;
+// otherwise (a folder, a link, a FIFO or device) it is no recording: logged
+// ({1030}) and false.
+bool IsRecordingFileEntry(const std::string& folder, const platform::FolderEntry& entry,
+                          CRecoverLog& log, int cam);
