@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/FileFaults.h"
 
 #include "recovery/recfile/TavRepair.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
@@ -78,6 +81,39 @@ TEST(ReconstructTavTest, AudioLostInALongerFileCutsItToTheDescribedLength) {
   row.size += 100000;
   tavtest::SetVideoRow(bytes, 8, row);
   EXPECT_EQ(tavgen::SerializeRecording(Repaired(original, RowRange(8), true)), Repair(folder, bytes));
+}
+
+TEST(ReconstructTavTest, CopiesOnlyWhatTheRepairedFileKeeps) {
+  // 64 MiB of sparse zeros behind the data: the repair must neither copy
+  // them nor, where its rescan reads them, write them into its copy.
+  constexpr uintmax_t kTrailing = uintmax_t{64} << 20;
+  struct Case {
+    const char* name;
+    int audio;
+    Damage damage;
+    bool rescan;
+  };
+  for (const Case& c : {Case{"no audio", 0, Damage::None, false}, Case{"audio", 3, Damage::None, false},
+                        Case{"rescan", 3, Damage::OverwrittenEntry, true}}) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    const std::string path = folder.File("15_20240105101500.tav");
+    const std::vector<uint8_t> sound = tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(Codec::Jpeg, 6, c.audio)));
+    std::vector<uint8_t> bytes = sound;
+    ASSERT_TRUE(tavgen::ApplyDamage(bytes, c.damage, 2));
+    ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
+    std::filesystem::resize_file(path, bytes.size() + kTrailing);
+    platform::ScopedFileFaults counter(platform::FaultPlan{});
+    ASSERT_EQ(0, ReconstructTav(path));
+    // A whole copy takes over 1024 reads and writes of 64 KiB.
+    EXPECT_LT(counter.Count(platform::FileOp::Write), 64u);
+    if (!c.rescan) {
+      EXPECT_LT(counter.Count(platform::FileOp::Read), 64u);
+      EXPECT_EQ(sound, tavgen::ReadBytes(path));
+    }
+    EXPECT_EQ(0, CheckTavFile(path));
+    EXPECT_EQ((std::vector<std::string>{"15_20240105101500.tav"}), folder.Names());
+  }
 }
 
 struct RescanCase {
