@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <ranges>
 
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/FileInfoFast.h"
@@ -152,14 +151,30 @@ void SlotEnd(const std::vector<_struct_video_index>& video, TavFileTime fileEnd,
   range.end = FormatTimeText(AddMs(entry.time, wholeSeconds + w * 1000 / u));
 }
 
+// The first k in 0 .. u - 1 for which `holds` is true, u when there is none;
+// `holds` stays true from there on.
+template <typename Predicate>
+int64_t FirstSlotWhere(int64_t u, const Predicate& holds) {
+  int64_t low = 0;
+  int64_t high = u;
+  while (low < high) {
+    const int64_t middle = low + (high - low) / 2;
+    if (holds(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
 // The pictures k = 0 .. u - 1 of an entry at `time` lie at time + floor(k x
 // duration / u) ms; those from s to e are counted. The moments rise with k,
 // so two searches count them without a walk over up to 2^31 pictures.
 int64_t PicturesBetween(TavFileTime time, int64_t duration, int64_t u, TavFileTime s, TavFileTime e) {
-  const auto slots = std::views::iota(int64_t{0}, u);
   const auto moment = [&](int64_t k) { return AddMilliseconds(time, k * duration / u); };
-  const auto first = std::ranges::partition_point(slots, [&](int64_t k) { return moment(k) < s; });
-  const auto after = std::ranges::partition_point(slots, [&](int64_t k) { return moment(k) <= e; });
+  const int64_t first = FirstSlotWhere(u, [&](int64_t k) { return moment(k) >= s; });
+  const int64_t after = FirstSlotWhere(u, [&](int64_t k) { return moment(k) > e; });
   return std::max<int64_t>(0, after - first);
 }
 
