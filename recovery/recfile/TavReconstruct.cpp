@@ -78,13 +78,14 @@ bool CutAudioTableAtGap(std::vector<_struct_audio_index>& audio) {
 // failed operation; a read beyond the end means the file is too short.
 int ReadFailure(int64_t wanted, int64_t length) { return wanted <= length ? kTavRepairIoError : -1; }
 
-// Copies the first `end` bytes of `from` into the empty file `to`. Chunks of
-// zeros are not written: the copy's length is set at the end, so they read as
-// zeros all the same and a sparse file needs no space in its copy. False when
-// a read or write failed, or the file ended early (it changed meanwhile).
+// Copies the first `end` bytes of `from` into the empty file `to`. Holes and
+// chunks of zeros are not written (holes not even read): the copy's length
+// is set at the end, so they read as zeros all the same and a sparse file
+// needs neither the time nor the space of its length. False when a read or
+// write failed, or the file ended early (it changed meanwhile).
 bool CopyFileStart(const CTavFile& from, CTavFile& to, int64_t end) {
   std::vector<uint8_t> chunk(kCopyChunk);
-  for (int64_t offset = 0; offset < end;) {
+  for (int64_t offset = 0; (offset = from.SkipHole(offset)) < end;) {
     const auto wanted = static_cast<size_t>(std::min<int64_t>(end - offset, static_cast<int64_t>(kCopyChunk)));
     const int64_t got = from.ReadAt(offset, chunk.data(), wanted);
     if (got <= 0) return false;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/FileFaults.h"
 
@@ -87,20 +88,34 @@ TEST(ReconstructTavTest, CopiesOnlyWhatTheRepairedFileKeeps) {
   // 64 MiB of sparse zeros behind the data: the repair must neither copy
   // them nor, where its rescan reads them, write them into its copy.
   constexpr uintmax_t kTrailing = uintmax_t{64} << 20;
+  // The last of three audio entries described twice as long as the zeros.
+  const auto audioBeyondTheData = [](std::vector<uint8_t>& bytes) {
+    const size_t lastAudioSize = kTavHeaderSize + 6 * kTavVideoIndexSize + 2 * kTavAudioIndexSize + 4;
+    int32_t size = 0;
+    std::memcpy(&size, bytes.data() + lastAudioSize, 4);
+    size += static_cast<int32_t>(2 * kTrailing);
+    std::memcpy(bytes.data() + lastAudioSize, &size, 4);
+  };
   struct Case {
     const char* name;
     int audio;
-    Damage damage;
+    std::function<void(std::vector<uint8_t>&)> damage;
     bool rescan;
   };
-  for (const Case& c : {Case{"no audio", 0, Damage::None, false}, Case{"audio", 3, Damage::None, false},
-                        Case{"rescan", 3, Damage::OverwrittenEntry, true}}) {
+  const Case cases[] = {
+      {"no audio", 0, [](std::vector<uint8_t>&) {}, false},
+      {"audio", 3, [](std::vector<uint8_t>&) {}, false},
+      {"audio described beyond the data", 3, audioBeyondTheData, false},
+      {"rescan", 3, [](std::vector<uint8_t>& bytes) { tavgen::ApplyDamage(bytes, Damage::OverwrittenEntry, 2); },
+       true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
     const std::string path = folder.File("15_20240105101500.tav");
     const std::vector<uint8_t> sound = tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(Codec::Jpeg, 6, c.audio)));
     std::vector<uint8_t> bytes = sound;
-    ASSERT_TRUE(tavgen::ApplyDamage(bytes, c.damage, 2));
+    c.damage(bytes);
     ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
     std::filesystem::resize_file(path, bytes.size() + kTrailing);
     platform::ScopedFileFaults counter(platform::FaultPlan{});
@@ -109,6 +124,8 @@ TEST(ReconstructTavTest, CopiesOnlyWhatTheRepairedFileKeeps) {
     EXPECT_LT(counter.Count(platform::FileOp::Write), 64u);
     if (!c.rescan) {
       EXPECT_LT(counter.Count(platform::FileOp::Read), 64u);
+    }
+    if (bytes == sound) {
       EXPECT_EQ(sound, tavgen::ReadBytes(path));
     }
     EXPECT_EQ(0, CheckTavFile(path));
