@@ -295,7 +295,6 @@ int ReconstructTav(const std::string& path) {
   if (!original.Open(path, CTavFile::Mode::ReadWrite, length)) return TavPathExists(path) ? kTavRepairIoError : -1;
   RepairCopy copy;
   if (!copy.Create(path)) return kTavRepairIoError;
-  if (length < 0) return kTavRepairIoError;
   const int result = RepairOpenFile(original, copy.File(), length);
   if (result != 0) return result;
   original.Close();
