@@ -6,9 +6,13 @@ find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 
-# Every project target compiles with these warnings as errors.
+# Warnings stop the build only where asked for (scripts/test, and so CI): a
+# user's build must not fail because another compiler version warns.
+option(RB_WERROR "Treat compiler warnings as errors" OFF)
+
+# Every project target compiles with these warnings.
 add_library(rb_options INTERFACE)
-target_compile_options(rb_options INTERFACE -Wall -Wextra -Werror
+target_compile_options(rb_options INTERFACE -Wall -Wextra $<$<BOOL:${RB_WERROR}>:-Werror>
   # GCC 12 reports std::string assignments as overlapping copies at -O2 (a
   # known false positive of -Wrestrict); the check is useless there.
   $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)

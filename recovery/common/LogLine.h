@@ -1,7 +1,8 @@
 #pragma once
 // A log line being put together piece by piece in a room of fixed size: a
 // piece that does not fit is cut so that the text fills the room exactly,
-// and after a cut nothing more is added.
+// and after a cut nothing more is added. Control characters in a piece are
+// written as "\xHH" (and count against the room as such).
 #include <cstdarg>
 #include <string>
 

@@ -202,9 +202,11 @@ void CRecoverLog::DeleteOldLogFiles(const std::string& folder, const std::tm& no
                  : platform::GetPrivateProfileIntA("MAIN", "LogFileMax", kDefaultLogFileMax,
                                                    programFolder + "etc/config4.ini");
   if (!todayExists) --keep;
-  // A LogFileMax of 0 or less keeps nothing but the file being written.
+  // A LogFileMax of 0 or less keeps nothing but the file being written,
+  // which is never deleted (nor where a file dated later sorts before it).
   if (keep < 0) keep = 0;
   for (size_t i = static_cast<size_t>(keep); i < numbers.size(); ++i) {
+    if (numbers[i] == today) continue;
     char name[32];
     std::snprintf(name, sizeof(name), "%08d.", numbers[i]);
     unlink((folder + m_strLogPrefix + name + m_strLogExt).c_str());

@@ -2,17 +2,23 @@
 // within the bounds of its minute, and the entry durations it relies on.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/FileInfoFast.h"
 
 namespace {
 
-// Counts and sizes come from the file. Picture counts outside 1 to 100 are
-// damage; they are held inside that range, so a slot division never sees 0
-// and no product can overflow.
+// An entry holds extra_frames + 1 pictures (1 to 2^31). A negative value is
+// damage that would put 0 or less under the slot divisions: it counts as no
+// extra picture.
 int64_t PicturesOf(const _struct_video_index& entry) {
-  return std::clamp<int64_t>(int64_t{entry.extra_frames}, 0, 99) + 1;
+  return int64_t{std::max(entry.extra_frames, 0)} + 1;
+}
+
+// The picture count goes into a 32-bit column: a larger total is held there.
+std::string CountText(int64_t count) {
+  return std::to_string(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
 }
 
 // Whole milliseconds from `from` to `to` (to >= from).
@@ -66,7 +72,7 @@ void JpegRange(const std::vector<_struct_video_index>& video,
   ExtendByAudio(audio, true, range);
   // With file_start after file_end, the first picture may lie after the last
   // one; such a range holds no picture.
-  if (first >= 0 && last >= 0) range.count = std::to_string(std::max<int64_t>(0, last - first + 1));
+  if (first >= 0 && last >= 0) range.count = CountText(std::max<int64_t>(0, last - first + 1));
 }
 
 // A video recording without video entries holds only sound: its range is
@@ -87,7 +93,7 @@ void SingleEntryRange(const _struct_video_index& entry,
   range.start = FormatTimeText(entry.time);
   range.end = FormatTimeText(entry.extra_frames != 0 ? AddMilliseconds(entry.time, 999) : entry.time);
   ExtendByAudio(audio, false, range);
-  range.count = std::to_string(PicturesOf(entry));
+  range.count = CountText(PicturesOf(entry));
 }
 
 // Index of the first entry i in [from, last) with V(i) <= t < V(i+1), or -1.
@@ -115,6 +121,7 @@ void SlotStart(const std::vector<_struct_video_index>& video, TavFileTime fileSt
     range.start = FormatTimeText(video[static_cast<size_t>(i) + 1].time);
     return;
   }
+  // d is at most 1000 here: no product below can overflow.
   const uint64_t u = static_cast<uint64_t>(PicturesOf(entry));
   uint64_t w = d * u / 1000;
   if (w * 1000 / u != d) ++w;
@@ -132,12 +139,43 @@ void SlotEnd(const std::vector<_struct_video_index>& video, TavFileTime fileEnd,
   const int64_t i = EntryHolding(video, 0, range.hi);
   if (i < 0) return;
   const _struct_video_index& entry = video[static_cast<size_t>(i)];
-  // hi lies before the next entry, so d stays far below any overflow.
   const uint64_t d = MillisecondsBetween(entry.time, range.hi);
   const uint64_t u = static_cast<uint64_t>(PicturesOf(entry));
-  uint64_t w = d * u / 1000;
-  if ((d * u / 100) % 10 >= 5) ++w;
-  range.end = FormatTimeText(AddMs(entry.time, w * 1000 / u));
+  // The slots repeat every whole second, so the slot arithmetic needs only
+  // the rest of d: the same result as on d itself, without a product that
+  // could overflow however long the entry or however many its pictures.
+  const uint64_t wholeSeconds = d / 1000 * 1000;
+  const uint64_t rest = d % 1000;
+  uint64_t w = rest * u / 1000;
+  if ((rest * u / 100) % 10 >= 5) ++w;
+  range.end = FormatTimeText(AddMs(entry.time, wholeSeconds + w * 1000 / u));
+}
+
+// The first k in 0 .. u - 1 for which `holds` is true, u when there is none;
+// `holds` stays true from there on.
+template <typename Predicate>
+int64_t FirstSlotWhere(int64_t u, const Predicate& holds) {
+  int64_t low = 0;
+  int64_t high = u;
+  while (low < high) {
+    const int64_t middle = low + (high - low) / 2;
+    if (holds(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
+// The pictures k = 0 .. u - 1 of an entry at `time` lie at time + floor(k x
+// duration / u) ms; those from s to e are counted. The moments rise with k,
+// so two searches count them without a walk over up to 2^31 pictures.
+int64_t PicturesBetween(TavFileTime time, int64_t duration, int64_t u, TavFileTime s, TavFileTime e) {
+  const auto moment = [&](int64_t k) { return AddMilliseconds(time, k * duration / u); };
+  const int64_t first = FirstSlotWhere(u, [&](int64_t k) { return moment(k) >= s; });
+  const int64_t after = FirstSlotWhere(u, [&](int64_t k) { return moment(k) > e; });
+  return std::max<int64_t>(0, after - first);
 }
 
 // Count: every picture moment between start and end; the last entry of a
@@ -151,14 +189,9 @@ std::string CountPictures(const std::string& next, const std::vector<_struct_vid
   int64_t total = 0;
   for (int32_t i = 0; i < n; ++i) {
     const _struct_video_index& entry = video[static_cast<size_t>(i)];
-    const int64_t duration = GetEntryDuration(video, n, i, next);
-    const int64_t u = PicturesOf(entry);
-    for (int64_t k = 0; k < u; ++k) {
-      const TavFileTime t = AddMilliseconds(entry.time, k * duration / u);
-      if (s <= t && t <= e) ++total;
-    }
+    total += PicturesBetween(entry.time, GetEntryDuration(video, n, i, next), PicturesOf(entry), s, e);
   }
-  return std::to_string(total);
+  return CountText(total);
 }
 
 // GetDataInfo after its check, on an open file (nullptr: it could not be
@@ -192,10 +225,9 @@ int ReadDataInfo(const Source* file, const std::string& lower, const std::string
 
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
-  if (!ReadVideoTable(*file, header.video_count, video)) return -1;
-  if (header.audio_count > 0 && !ReadAudioTable(*file, header.video_count, header.audio_count, audio)) {
-    return -1;
-  }
+  const int32_t videoCount = DescribedEntries(header.video_count);
+  if (!ReadVideoTable(*file, videoCount, video)) return -1;
+  if (header.audio_count > 0 && !ReadAudioTable(*file, videoCount, header.audio_count, audio)) return -1;
 
   if (header.codec == 0) {
     JpegRange(video, audio, range);

@@ -25,6 +25,11 @@ struct DecodeErrorManager {
   std::longjmp(manager->jumpBack, 1);
 }
 
+// The library's messages (a damaged picture's error or warning) would go to
+// standard error; a damaged recording is an answer here, not a message, so
+// they go nowhere.
+void DropMessage(j_common_ptr) {}
+
 void ApplyOptions(jpeg_decompress_struct& cinfo, const _struct_jpeg_decode& decode) {
   // Colour pictures come out as YCbCr; a greyscale picture keeps its one
   // channel and gets neutral chroma.
@@ -69,6 +74,13 @@ struct DecodeState {
   DecodeErrorManager error;
   uint8_t* volatile picture = nullptr;  // read again after a jump back
 };
+
+// The library's standard error manager with our exit and no messages.
+void InstallErrorManager(DecodeState& state) {
+  state.cinfo.err = jpeg_std_error(&state.error.pub);
+  state.error.pub.error_exit = ExitToDecode;
+  state.error.pub.output_message = DropMessage;
+}
 
 // Header, options and the start of decompression, shared by the decode and
 // the size probe so both fail alike up to here; errors leave by longjmp.
@@ -155,8 +167,8 @@ bool OnlyRestartsBeforeEnd(const uint8_t* rest, size_t length) {
 
 // The probe after StartDecode: the size the decode would give, where the
 // rest of the decode provably cannot fail. Only errors end a decode (our
-// error exit); warnings such as corrupt data or a premature end go to the
-// library's standard message routine and the decode goes on. After the start
+// error exit); warnings such as corrupt data or a premature end are only
+// counted by the library's standard message routine and the decode goes on. After the start
 // of one sequential Huffman-coded scan, the library raises errors only at
 // markers: the entropy decoder merely warns at any marker and fills the rest
 // of the picture, and the markers after the scan are read at the finish.
@@ -187,8 +199,7 @@ int ProbeJpegSize(const uint8_t* data, int32_t length, int32_t& width, int32_t& 
   decode.data = data;
   decode.data_length = length;
   DecodeState state{};
-  state.cinfo.err = jpeg_std_error(&state.error.pub);
-  state.error.pub.error_exit = ExitToDecode;
+  InstallErrorManager(state);
   if (setjmp(state.error.jumpBack) != 0) {
     jpeg_destroy_decompress(&state.cinfo);
     return kJpegSizeFails;
@@ -202,8 +213,7 @@ int ProbeJpegSize(const uint8_t* data, int32_t length, int32_t& width, int32_t& 
 int DecodeJpegToYuv(_struct_jpeg_decode& decode) {
   if (decode.data == nullptr || decode.data_length <= 0) return -1;
   DecodeState state{};
-  state.cinfo.err = jpeg_std_error(&state.error.pub);
-  state.error.pub.error_exit = ExitToDecode;
+  InstallErrorManager(state);
   if (setjmp(state.error.jumpBack) != 0) {
     delete[] state.picture;
     jpeg_destroy_decompress(&state.cinfo);

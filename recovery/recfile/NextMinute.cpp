@@ -32,10 +32,9 @@ std::string FirstWholeMinuteTimeFrom(const Source& file) {
   _struct_file_header header;
   if (!ReadFileHeader(file, header)) return {};
   // Entries are read one at a time: the one wanted is usually near the top.
-  // The table cannot reach beyond the header region of the file's codec.
-  const int32_t region = RequiredDataOffset(header.codec);
-  if (region < 0) return {};
-  const int64_t fitting = (int64_t{region} - static_cast<int64_t>(kTavHeaderSize)) /
+  // The codec byte plays no part (a damaged one does not hide the entries);
+  // the reads stop at the end of the largest header region.
+  const int64_t fitting = (kTavLargestDataOffset - static_cast<int64_t>(kTavHeaderSize)) /
                           static_cast<int64_t>(kTavVideoIndexSize);
   const int64_t count = std::min<int64_t>(header.video_count, fitting);
   for (int64_t i = 0; i < count; ++i) {

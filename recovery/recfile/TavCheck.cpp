@@ -6,9 +6,6 @@
 
 namespace {
 
-// Largest header region of any codec; bounds every table read.
-constexpr int64_t kLargestDataOffset = 65536;
-
 template <typename Entry>
 bool IsChainSound(const std::vector<Entry>& table) {
   for (size_t i = 0; i + 1 < table.size(); ++i) {
@@ -22,14 +19,6 @@ int64_t DataSize(const std::vector<Entry>& table) {
   return table.empty() ? 0 : int64_t{table.back().offset} + table.back().size;
 }
 
-template <typename Entry>
-bool HasNegativeField(const std::vector<Entry>& table) {
-  for (const Entry& entry : table) {
-    if (entry.offset < 0 || entry.size < 0) return true;
-  }
-  return false;
-}
-
 // Source is a CTavFile or a CTavHeaderRegion: the same reads, from the disk
 // or from the region already in memory.
 template <typename Entry, typename Decode, typename Source>
@@ -40,7 +29,7 @@ bool ReadTable(const Source& file, int64_t at, int32_t count, size_t entrySize, 
   if (count == 0) return true;
   // A table never extends beyond the largest header region; a count that says
   // otherwise is absurd and must not size an allocation.
-  if (at + int64_t{count} * static_cast<int64_t>(entrySize) > kLargestDataOffset) return false;
+  if (at + int64_t{count} * static_cast<int64_t>(entrySize) > kTavLargestDataOffset) return false;
   TavBuffer buffer;
   const size_t bytes = static_cast<size_t>(count) * entrySize;
   if (ReserveBuffer(bytes, buffer) != 0) return false;
@@ -73,24 +62,26 @@ bool ReadAudioTableFrom(const Source& file, int32_t videoCount, int32_t count,
   return ReadTable(file, at, count, kTavAudioIndexSize, DecodeAudioIndex, table);
 }
 
-// The consistency check on an open file or a region read from it.
+// The consistency check on an open file or a region read from it. Negative
+// offsets and sizes in a table are no reason to reject the file: only a
+// broken chain or the length tells, and the readers guard against the rest.
 template <typename Source>
 int CheckTav(const Source& file) {
   _struct_file_header header;
   if (!ReadHeaderFrom(file, header)) return -1;
   const int32_t required = RequiredDataOffset(header.codec);
   if (required < 0 || header.data_offset != required) return -2;
+  const int32_t videoCount = DescribedEntries(header.video_count);
+  const int32_t audioCount = DescribedEntries(header.audio_count);
   // Counts whose tables would run into the data area are damage, not a
   // request to read megabytes of "table".
-  if (!TablesFitHeaderRegion(header.data_offset, header.video_count, header.audio_count, false)) {
-    return -2;
-  }
+  if (!TablesFitHeaderRegion(header.data_offset, videoCount, audioCount, false)) return -2;
   std::vector<_struct_video_index> video;
-  if (!ReadVideoTableFrom(file, header.video_count, video)) return -1;
-  if (!IsVideoChainSound(video) || HasNegativeField(video)) return -2;
+  if (!ReadVideoTableFrom(file, videoCount, video)) return -1;
+  if (!IsVideoChainSound(video)) return -2;
   std::vector<_struct_audio_index> audio;
-  if (!ReadAudioTableFrom(file, header.video_count, header.audio_count, audio)) return -1;
-  if (!IsAudioChainSound(audio) || HasNegativeField(audio)) return -2;
+  if (!ReadAudioTableFrom(file, videoCount, audioCount, audio)) return -1;
+  if (!IsAudioChainSound(audio)) return -2;
   const int64_t length = file.Length();
   if (length < 0) return -1;
   if (length <= header.data_offset) return -2;
@@ -110,6 +101,8 @@ int32_t RequiredDataOffset(int codec) {
     default: return -1;
   }
 }
+
+int32_t DescribedEntries(int32_t count) { return count > 0 ? count : 0; }
 
 bool TablesFitHeaderRegion(int64_t dataOffset, int64_t videoCount, int64_t audioCount,
                            bool withDataSizes) {
@@ -159,7 +152,7 @@ int WriteHeaderRegion(CTavFile& file, const _struct_file_header& header,
                       const std::vector<_struct_audio_index>& audio,
                       const _struct_data_sizes* sizes) {
   const int64_t dataOffset = header.data_offset;
-  if (dataOffset > kLargestDataOffset ||
+  if (dataOffset > kTavLargestDataOffset ||
       !TablesFitHeaderRegion(dataOffset, static_cast<int64_t>(video.size()),
                              static_cast<int64_t>(audio.size()), sizes != nullptr)) {
     return -1;
@@ -202,7 +195,7 @@ int WriteHeaderSum(CTavFile& file) {
   if (!ReadFileHeader(file, header)) return -1;
   const int64_t dataOffset = header.data_offset;
   if (dataOffset < static_cast<int64_t>(kTavHeaderSize + kTavHeaderSumSize) ||
-      dataOffset > kLargestDataOffset) {
+      dataOffset > kTavLargestDataOffset) {
     return -1;
   }
   const size_t summed = static_cast<size_t>(dataOffset) - kTavHeaderSumSize;

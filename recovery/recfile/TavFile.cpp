@@ -107,6 +107,15 @@ int64_t CTavFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
   return static_cast<int64_t>(done);
 }
 
+int64_t CTavFile::SkipHole(int64_t offset) const {
+  if (m_fd < 0 || offset < 0) return offset;
+  const off_t data = ::lseek(m_fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (data >= 0) return static_cast<int64_t>(data);
+  if (errno != ENXIO) return offset;
+  const int64_t length = Length();
+  return length > offset ? length : offset;
+}
+
 bool CTavFile::ReadExactly(int64_t offset, void* buffer, size_t size) const {
   return ReadAt(offset, buffer, size) == static_cast<int64_t>(size);
 }

@@ -40,6 +40,10 @@ class CTavFile {
   // Reads up to `size` bytes at `offset`; gives the number read (short at the
   // end of the file), -1 on an error or a negative offset.
   int64_t ReadAt(int64_t offset, void* buffer, size_t size) const;
+  // The first offset at or after `offset` where the file may hold anything
+  // but zeros: the holes of a sparse file are skipped; the file's length
+  // when only a hole follows; `offset` itself where the system cannot tell.
+  int64_t SkipHole(int64_t offset) const;
   // Reads exactly `size` bytes; false on a short read.
   bool ReadExactly(int64_t offset, void* buffer, size_t size) const;
   // Writes all `size` bytes at `offset`; false on any failure.

@@ -21,6 +21,9 @@ inline constexpr size_t kTavAudioIndexSize = 20;
 inline constexpr size_t kTavDataSizesSize = 8;
 inline constexpr size_t kTavHeaderSumSize = 4;
 inline constexpr int64_t kTavFileTimePerMs = 10000;
+// The largest header region of any codec (data_offset of codec 0): no table
+// reaches beyond it.
+inline constexpr int64_t kTavLargestDataOffset = 65536;
 
 struct _struct_file_header {
   int32_t data_offset = 0;
@@ -75,6 +78,10 @@ void SetStreamInfoSize(_struct_file_header& header, int32_t width, int32_t heigh
 // -1 for any other codec.
 int32_t RequiredDataOffset(int codec);
 
+// The entries a header count describes: a negative count describes none
+// (the tables are read only for a count above 0).
+int32_t DescribedEntries(int32_t count);
+
 // True when both counts are non-negative and the header region of
 // `data_offset` bytes can hold the header, both tables, the data sizes record
 // (when `withDataSizes`) and header_sum. Counts that fail this are absurd: the
@@ -114,6 +121,7 @@ int WriteHeaderRegion(CTavFile& file, const _struct_file_header& header,
 // 0 when the file is sound; -1 open/read/buffer failure; -2 unusable header
 // (codec, data_offset, broken chain, absurd count, file no longer than
 // data_offset); -3 length differs from the described one, or file_end is 0.
+// A negative count describes an empty table.
 int CheckTavFile(const std::string& path);
 
 // Recomputes header_sum (the byte sum of offsets 0 .. data_offset - 5) and

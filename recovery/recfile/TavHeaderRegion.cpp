@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int64_t kReadStep = 4096;
-constexpr int64_t kLargestRegion = 65536;
 
 // The bytes of the header region its readers use: the header and both tables
 // (with the data sizes record), inside the region the codec byte calls for.
@@ -32,7 +31,7 @@ int64_t RoundUpToReadStep(int64_t bytes) { return (bytes + kReadStep - 1) / kRea
 }  // namespace
 
 bool CTavHeaderRegion::ReadRegion(const CTavFile& file, int64_t expectedBytes) {
-  const int64_t first = std::clamp(RoundUpToReadStep(expectedBytes), kReadStep, kLargestRegion);
+  const int64_t first = std::clamp(RoundUpToReadStep(expectedBytes), kReadStep, kTavLargestDataOffset);
   m_bytes.resize(static_cast<size_t>(std::min(m_length, first)));
   const int64_t got = file.ReadAt(0, m_bytes.data(), m_bytes.size());
   if (got != static_cast<int64_t>(m_bytes.size())) return false;

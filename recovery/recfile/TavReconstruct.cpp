@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int64_t kLargestDataOffset = 65536;
 constexpr size_t kCopyChunk = 65536;
 
 bool IsYearPlausible(TavFileTime time) {
@@ -79,26 +78,57 @@ bool CutAudioTableAtGap(std::vector<_struct_audio_index>& audio) {
 // failed operation; a read beyond the end means the file is too short.
 int ReadFailure(int64_t wanted, int64_t length) { return wanted <= length ? kTavRepairIoError : -1; }
 
-// The step-by-step repair of the open file whose length is `length`: 0, -1
-// when the file cannot be repaired, kTavRepairIoError when an operation failed.
-int RepairOpenFile(CTavFile& file, int64_t length) {
+// Copies the first `end` bytes of `from` into the empty file `to`. Holes and
+// chunks of zeros are not written (holes not even read): the copy's length
+// is set at the end, so they read as zeros all the same and a sparse file
+// needs neither the time nor the space of its length. False when a read or
+// write failed, or the file ended early (it changed meanwhile).
+bool CopyFileStart(const CTavFile& from, CTavFile& to, int64_t end) {
+  std::vector<uint8_t> chunk(kCopyChunk);
+  for (int64_t offset = 0; (offset = from.SkipHole(offset)) < end;) {
+    const auto wanted = static_cast<size_t>(std::min<int64_t>(end - offset, static_cast<int64_t>(kCopyChunk)));
+    const int64_t got = from.ReadAt(offset, chunk.data(), wanted);
+    if (got <= 0) return false;
+    const auto bytes = static_cast<size_t>(got);
+    const bool zeros = std::all_of(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(bytes),
+                                   [](uint8_t byte) { return byte == 0; });
+    if (!zeros && !to.WriteAt(offset, chunk.data(), bytes)) return false;
+    offset += got;
+  }
+  return to.Truncate(end);
+}
+
+// The step-by-step repair of `original`, whose length is `length`, into the
+// empty `file` beside it. The header, the tables and the frames are read from
+// the original; only what the repaired file keeps is copied (everything where
+// a rescan has to search the data). 0, -1 when the file cannot be repaired,
+// kTavRepairIoError when an operation failed.
+int RepairOpenFile(const CTavFile& original, CTavFile& file, int64_t length) {
   _struct_file_header header;
-  if (!ReadFileHeader(file, header)) return ReadFailure(static_cast<int64_t>(kTavHeaderSize), length);
+  if (!ReadFileHeader(original, header)) return ReadFailure(static_cast<int64_t>(kTavHeaderSize), length);
+  const int32_t videoCount = DescribedEntries(header.video_count);
+  const int32_t audioCount = DescribedEntries(header.audio_count);
   // A header region the tables cannot fit in, or one larger than any codec's,
   // is no header to repair from: refuse before anything is written.
-  if (header.data_offset > kLargestDataOffset ||
-      !TablesFitHeaderRegion(header.data_offset, header.video_count, header.audio_count, false)) {
+  if (header.data_offset > kTavLargestDataOffset ||
+      !TablesFitHeaderRegion(header.data_offset, videoCount, audioCount, false)) {
     return -1;
   }
   const int64_t videoTableEnd =
-      static_cast<int64_t>(kTavHeaderSize) + int64_t{header.video_count} * static_cast<int64_t>(kTavVideoIndexSize);
-  const int64_t audioTableEnd = videoTableEnd + int64_t{header.audio_count} * static_cast<int64_t>(kTavAudioIndexSize);
+      static_cast<int64_t>(kTavHeaderSize) + int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize);
+  const int64_t audioTableEnd = videoTableEnd + int64_t{audioCount} * static_cast<int64_t>(kTavAudioIndexSize);
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
-  if (!ReadVideoTable(file, header.video_count, video)) return ReadFailure(videoTableEnd, length);
-  if (!ReadAudioTable(file, header.video_count, header.audio_count, audio)) {
-    return ReadFailure(audioTableEnd, length);
-  }
+  if (!ReadVideoTable(original, videoCount, video)) return ReadFailure(videoTableEnd, length);
+  if (!ReadAudioTable(original, videoCount, audioCount, audio)) return ReadFailure(audioTableEnd, length);
+  bool copiedAll = false;
+  // Copies what the repaired file keeps of the original, up to `keptEnd`;
+  // from then on `length` is the copy's.
+  const auto copyKept = [&](int64_t keptEnd) {
+    if (copiedAll) return true;
+    length = std::min(length, keptEnd);
+    return CopyFileStart(original, file, length);
+  };
 
   if (!AreVideoEntriesPlausible(video)) return -1;
   bool headerChanged = false;
@@ -110,7 +140,7 @@ int RepairOpenFile(CTavFile& file, int64_t length) {
 
   int64_t videoSize = 0;
   if (!video.empty()) {
-    int check = CheckFramesOfCodec(file, header, video, length);
+    int check = CheckFramesOfCodec(original, header, video, length);
     video.resize(static_cast<size_t>(header.video_count));
     if (check == -1 || check == kTavRepairIoError) return check;
     // Frames that carry their markers but do not lie back to back leave a
@@ -123,6 +153,8 @@ int RepairOpenFile(CTavFile& file, int64_t length) {
       headerChanged = true;
       audioLost = true;
     } else if (check == -3) {
+      if (!CopyFileStart(original, file, length)) return kTavRepairIoError;
+      copiedAll = true;
       const int rescan = RescanFramesOfCodec(file, header, video);
       if (rescan != 0) return rescan;
       headerChanged = true;
@@ -146,6 +178,8 @@ int RepairOpenFile(CTavFile& file, int64_t length) {
     audioSize = AudioDataSize(audio);
     if (!FitsInt32(videoSize) || !FitsInt32(audioSize)) return -1;
     const int64_t expected = audioStart + audioSize;
+    // Lost audio is not copied: the file is extended with zeros below.
+    if (!copyKept(audioLost ? audioStart : expected)) return kTavRepairIoError;
     if (audioLost) {
       // Zeros over the audio area. Bytes beyond the current end become zeros
       // when the file is extended below, so only existing bytes are written
@@ -156,6 +190,7 @@ int RepairOpenFile(CTavFile& file, int64_t length) {
     if (length != expected && !file.Truncate(expected)) return kTavRepairIoError;
   } else {
     const int64_t expected = header.data_offset + videoSize;
+    if (!copyKept(expected)) return kTavRepairIoError;
     if (length > expected && !file.Truncate(expected)) return kTavRepairIoError;
   }
 
@@ -186,18 +221,6 @@ int RepairOpenFile(CTavFile& file, int64_t length) {
   return 0;
 }
 
-// Copies every byte of `from` into `to`; false when a read or write failed.
-bool CopyWholeFile(const CTavFile& from, CTavFile& to) {
-  std::vector<uint8_t> chunk(kCopyChunk);
-  for (int64_t offset = 0;;) {
-    const int64_t got = from.ReadAt(offset, chunk.data(), chunk.size());
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (!to.WriteAt(offset, chunk.data(), static_cast<size_t>(got))) return false;
-    offset += got;
-  }
-}
-
 // The hidden working copy beside the file. It is removed on every path
 // unless it has replaced the file.
 class RepairCopy {
@@ -211,10 +234,9 @@ class RepairCopy {
     if (!path.empty()) TavDeleteFile(path);
   }
 
-  // Creates the copy of the open `original` at `path` with its permission bits.
-  bool Create(const CTavFile& original, const std::string& path) {
-    return m_file.CreateUniqueBeside(path) && m_file.CopyPermissionsFrom(path) &&
-           CopyWholeFile(original, m_file);
+  // Creates the empty copy beside `path` with its permission bits.
+  bool Create(const std::string& path) {
+    return m_file.CreateUniqueBeside(path) && m_file.CopyPermissionsFrom(path);
   }
   CTavFile& File() { return m_file; }
 
@@ -245,15 +267,16 @@ int HasBrokenChainOnly(const std::string& path) {
   if (!ReadFileHeader(file, header)) {
     return ReadFailure(static_cast<int64_t>(kTavHeaderSize), length) == kTavRepairIoError ? kTavRepairIoError : 0;
   }
+  const int32_t videoCount = DescribedEntries(header.video_count);
+  const int32_t audioCount = DescribedEntries(header.audio_count);
   if (RequiredDataOffset(header.codec) != header.data_offset || length <= header.data_offset ||
-      !TablesFitHeaderRegion(header.data_offset, header.video_count, header.audio_count, false)) {
+      !TablesFitHeaderRegion(header.data_offset, videoCount, audioCount, false)) {
     return 0;
   }
   // The tables lie inside the header region, which lies inside the file.
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
-  if (!ReadVideoTable(file, header.video_count, video) ||
-      !ReadAudioTable(file, header.video_count, header.audio_count, audio)) {
+  if (!ReadVideoTable(file, videoCount, video) || !ReadAudioTable(file, videoCount, audioCount, audio)) {
     return kTavRepairIoError;
   }
   const bool videoFieldsSound = std::all_of(video.begin(), video.end(), [](const _struct_video_index& e) {
@@ -263,19 +286,17 @@ int HasBrokenChainOnly(const std::string& path) {
 }
 
 int ReconstructTav(const std::string& path) {
+  // Opened for writing although only the copy is written: a file the tool
+  // may not change is not replaced either.
+  CTavFile original;
+  int64_t length = -1;
+  // A file that is gone leaves nothing to keep; one that is there but
+  // cannot be opened is kept.
+  if (!original.Open(path, CTavFile::Mode::ReadWrite, length)) return TavPathExists(path) ? kTavRepairIoError : -1;
   RepairCopy copy;
-  {
-    // Opened for writing although only the copy is written: a file the tool
-    // may not change is not replaced either.
-    CTavFile original;
-    // A file that is gone leaves nothing to keep; one that is there but
-    // cannot be opened is kept.
-    if (!original.Open(path, CTavFile::Mode::ReadWrite)) return TavPathExists(path) ? kTavRepairIoError : -1;
-    if (!copy.Create(original, path)) return kTavRepairIoError;
-  }
-  const int64_t length = copy.File().Length();
-  if (length < 0) return kTavRepairIoError;
-  const int result = RepairOpenFile(copy.File(), length);
+  if (!copy.Create(path)) return kTavRepairIoError;
+  const int result = RepairOpenFile(original, copy.File(), length);
   if (result != 0) return result;
+  original.Close();
   return copy.Replace(path) ? 0 : kTavRepairIoError;
 }

@@ -12,7 +12,9 @@ inline constexpr int kTavRepairIoError = -5;
 
 // Repairs the file so that its tables, its length and its data agree again.
 // The repair works on a hidden copy beside the file that replaces it in one
-// rename, so the file is either the original or the whole repair. 0 on
+// rename, so the file is either the original or the whole repair. The copy
+// gets only what the repaired file keeps (all of the data where a rescan must
+// search it), and never the zero bytes of a sparse file. 0 on
 // success, -1 when the file cannot be repaired, kTavRepairIoError when a file
 // operation failed; on both failures the file is unchanged.
 int ReconstructTav(const std::string& path);

@@ -27,8 +27,10 @@ struct UniteSource {
 // Entries a file holds, for deciding which file survives a merge that its
 // content makes impossible. Counts that cannot be real count as none.
 int64_t EntryTotal(const _struct_file_header& header) {
-  if (!TablesFitHeaderRegion(kLargestDataOffset, header.video_count, header.audio_count, false)) return 0;
-  return int64_t{header.video_count} + header.audio_count;
+  const int32_t videoCount = DescribedEntries(header.video_count);
+  const int32_t audioCount = DescribedEntries(header.audio_count);
+  if (!TablesFitHeaderRegion(kLargestDataOffset, videoCount, audioCount, false)) return 0;
+  return int64_t{videoCount} + audioCount;
 }
 
 // A header that cannot be read leaves the totals unknown, so nothing could
@@ -39,17 +41,18 @@ bool OpenSource(const std::string& path, UniteSource& source) {
 
 // Tables that would run beyond any header region are the file's content;
 // any other failed read is a failed operation (the tables lie inside the
-// header region the check has seen, or the file changed since).
+// header region the check has seen, or the file changed since). A negative
+// count describes an empty table, as for the check.
 Step ReadTables(UniteSource& source) {
-  const _struct_file_header& header = source.header;
-  if (ReadVideoTable(source.file, header.video_count, source.video) &&
-      ReadAudioTable(source.file, header.video_count, header.audio_count, source.audio)) {
+  const int32_t videoCount = DescribedEntries(source.header.video_count);
+  const int32_t audioCount = DescribedEntries(source.header.audio_count);
+  if (ReadVideoTable(source.file, videoCount, source.video) &&
+      ReadAudioTable(source.file, videoCount, audioCount, source.audio)) {
     return Step::Done;
   }
-  if (header.video_count < 0 || header.audio_count < 0) return Step::Unusable;
   const int64_t tablesEnd = static_cast<int64_t>(kTavHeaderSize) +
-                            int64_t{header.video_count} * static_cast<int64_t>(kTavVideoIndexSize) +
-                            int64_t{header.audio_count} * static_cast<int64_t>(kTavAudioIndexSize);
+                            int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize) +
+                            int64_t{audioCount} * static_cast<int64_t>(kTavAudioIndexSize);
   return tablesEnd > kLargestDataOffset ? Step::Unusable : Step::OperationFailed;
 }
 

@@ -84,17 +84,18 @@ std::vector<uint8_t> MakeMpeg4Config(int width, int height) {
 }
 
 std::vector<uint8_t> MakeMpeg4Vop(bool intra, int bytes, uint32_t seed) {
-  std::vector<uint8_t> vop;
-  Append(vop, {0x00, 0x00, 0x01, 0xB6});
-  vop.push_back(intra ? 0x10 : 0x50);  // vop_coding_type I or P, then time bits
+  // The start of an entry is built whole: GCC 12 at -O3 takes appending it
+  // to a new vector for a write into a region of size 0.
+  std::vector<uint8_t> vop = {0x00, 0x00, 0x01, 0xB6,
+                              static_cast<uint8_t>(intra ? 0x10 : 0x50)};  // vop_coding_type I or P, then time bits
   if (bytes > 5) AppendPayload(vop, static_cast<size_t>(bytes - 5), seed);
   return vop;
 }
 
 std::vector<uint8_t> MakeH264AccessUnit(bool idr, int bytes, uint32_t seed) {
-  std::vector<uint8_t> unit;
-  Append(unit, {0x00, 0x00, 0x01, 0x09, 0x10});  // access unit delimiter
-  Append(unit, {0x00, 0x00, 0x01, static_cast<uint8_t>(idr ? 0x65 : 0x41)});
+  // Access unit delimiter, then the start of the slice (built whole, as above).
+  std::vector<uint8_t> unit = {0x00, 0x00, 0x01, 0x09, 0x10,
+                               0x00, 0x00, 0x01, static_cast<uint8_t>(idr ? 0x65 : 0x41)};
   if (bytes > 9) AppendPayload(unit, static_cast<size_t>(bytes - 9), seed);
   return unit;
 }

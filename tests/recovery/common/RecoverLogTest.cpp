@@ -122,6 +122,24 @@ TEST_F(RecoverLogTest, LongMessagesAreCutTo1021Characters) {
   EXPECT_EQ(ReadFile(TodaysFile()), Prefix("INF") + std::string(255, 'M') + "(1),x\r\n");
 }
 
+TEST_F(RecoverLogTest, ControlCharactersAreEscapedSoANameCannotForgeALine) {
+  CRecoverLog log;
+  const std::string forged = "Jan/05/2024 07:03:09.045+09:00,INF,0x1,RecoverProcess(1),{1000}Start Recover";
+  const std::string name = "/s/05_a\r\n" + forged + "\tb\x01\x1F\x7F\xE3\x81\x82.tav";
+  log.WriteLog("RecoverProcess", 5, 1, 3, 3, -1, "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", -1,
+               name.c_str());
+  EXPECT_EQ(ReadFile(TodaysFile()),
+            Prefix("ERR") + "RecoverProcess(5),{3003}Call: GetCNTInfo() Error [err:-1][path:/s/05_a\\x0D\\x0A" +
+                forged + "\\x09b\\x01\\x1F\\x7F\xE3\x81\x82.tav][CAMERA_00003]\r\n");
+
+  // Escaped text counts against the room of the line like any other.
+  std::remove(TodaysFile().c_str());
+  log.WriteLog("RecoverDlg", 1, 1, 1, 3, -1, "%s", std::string(600, '\n').c_str());
+  const std::string text = ReadFile(TodaysFile());
+  ASSERT_EQ(text.size(), 1023u);
+  EXPECT_EQ(text.find('\n'), 1022u);
+}
+
 TEST_F(RecoverLogTest, ThresholdFromTheRegistry) {
   struct Case {
     const char* data;  // nullptr: no registry file
@@ -205,6 +223,20 @@ TEST_F(LogPruningTest, LogFileMaxFromTheConfigurationAndUndatedFilesStay) {
   EXPECT_TRUE(Exists(TodaysFile()));
   EXPECT_EQ(CountFiles(), 2u);
   EXPECT_TRUE(Exists(LogFolder() + "/recover_log_old.txt"));
+}
+
+TEST_F(LogPruningTest, LogFileMaxOfZeroOrLessKeepsTodaysFileWhole) {
+  for (const char* max : {"0", "-3"}) {
+    MakeOlderFiles();
+    MakeFile(20240107);  // dated after today by a clock set back
+    std::remove(TodaysFile().c_str());
+    WriteFile(m_folder / "etc/config4.ini", std::string("[MAIN]\r\nLogFileMax=") + max + "\r\n");
+    CRecoverLog log;
+    log.WriteLog("M", 1, 1, 1, -1, -1, "x");
+    log.WriteLog("M", 2, 1, 1, -1, -1, "y");
+    EXPECT_EQ(ReadFile(TodaysFile()), Prefix("INF") + "M(1),x\r\n" + Prefix("INF") + "M(2),y\r\n") << max;
+    EXPECT_EQ(CountFiles(), 1u) << max;
+  }
 }
 
 TEST_F(RecoverLogTest, TwoThreadsDoNotLoseEachOthersLines) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -116,6 +117,61 @@ TEST_F(CntInfo, RejectsUnusableFilesWithoutRepairingThem) {
   _struct_cnt_info missing = Row();
   missing.minute = 6;
   EXPECT_EQ(GetCNTInfo(m_root.string(), kDay, missing, m_log), -1);
+}
+
+// Little-endian int32 at `at` of the file bytes.
+void PutInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+// Moves the start of the table row at `row` (video or audio: both begin with
+// offset and size) `by` bytes earlier, keeping its end and so the chain.
+std::function<void(std::vector<uint8_t>&)> StartEarlier(size_t row, int32_t by) {
+  return [row, by](std::vector<uint8_t>& bytes) {
+    _struct_audio_index entry;
+    DecodeAudioIndex(bytes.data() + row, entry);
+    PutInt32(bytes, row, entry.offset - by);
+    PutInt32(bytes, row + 4, entry.size + by);
+  };
+}
+
+TEST_F(CntInfo, NegativeTableValuesThatBreakNoChainNorLengthKeepTheFile) {
+  struct Case {
+    const char* name;
+    tavgen::Codec codec;
+    int video;
+    int audio;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    int img;
+  };
+  const size_t audioRowOfThreePictures = kTavHeaderSize + 3 * kTavVideoIndexSize;
+  const Case cases[] = {
+      {"jpeg, first audio offset -10", tavgen::Codec::Jpeg, 3, 2, StartEarlier(audioRowOfThreePictures, 10), 3},
+      {"mpeg-4, first video offset -4", tavgen::Codec::Mpeg4, 3, 0, StartEarlier(kTavHeaderSize, 4), 21},
+      {"jpeg, audio_count -5 without audio data", tavgen::Codec::Jpeg, 2, 0,
+       [](std::vector<uint8_t>& bytes) { PutInt32(bytes, 64, -5); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavgen::RecordingSpec spec;
+    spec.codec = c.codec;
+    spec.start = MakeFileTime(2024, 1, 5, 7, 5, 3, 250);
+    spec.video_count = c.video;
+    spec.interval_ms = 1000;
+    spec.extra_frames = c.codec == tavgen::Codec::Jpeg ? 0 : 9;
+    spec.audio_count = c.audio;
+    spec.width = 64;
+    spec.height = 48;
+    std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(spec));
+    c.damage(bytes);
+    ASSERT_EQ(tavgen::WriteBytes(FilePath(), bytes), 0);
+    EXPECT_EQ(CheckTavFile(FilePath()), 0);
+    _struct_cnt_info rec = Row();
+    EXPECT_EQ(GetCNTInfo(m_root.string(), kDay, rec, m_log), 0);
+    EXPECT_EQ(rec.img, c.img);
+    EXPECT_EQ(tavgen::ReadBytes(FilePath()), bytes);
+  }
+  EXPECT_EQ(LogText(), "");
 }
 
 TEST_F(CntInfo, RangeWithoutPicturesCountsZeroInsteadOfRejectingTheFile) {

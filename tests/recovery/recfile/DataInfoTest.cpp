@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/FileInfoFast.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"
 
@@ -184,18 +185,52 @@ TEST_F(DataInfo, SeveralEntriesSnapTheBoundsToPictureSlots) {
   }
 }
 
-TEST_F(DataInfo, PictureCountsOutsideTheFormatAreHeldToOneToAHundred) {
-  // extra_frames -1 would put a zero under every slot division; 500 would
-  // count far more pictures than an entry can hold.
-  const TavFileTime v0 = T(10, 15, 0, 0), v1 = T(10, 15, 1, 0), v2 = T(10, 15, 2, 0);
+TEST_F(DataInfo, EveryEntryHoldsItsExtraFramesPlusOnePictures) {
+  // Whole entries inside the minute: the count is the sum of extra_frames + 1,
+  // a negative extra_frames counts as one picture and the total is held to
+  // the 32-bit range.
+  const TavFileTime v0 = T(10, 15, 0, 0), v1 = T(10, 15, 1, 0);
+  const TavFileTime fileEnd = AddMilliseconds(v1, 999);
+  constexpr int kLargest = 2147483647;
+  struct Case {
+    const char* name;
+    std::vector<EntryAt> entries;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"one entry of 150", {{v0, 150}}, "151"},
+      {"two entries of 150", {{v0, 150}, {v1, 150}}, "302"},
+      {"two entries of 100", {{v0, 100}, {v1, 100}}, "202"},
+      {"negative values", {{v0, -1}, {v1, -7}}, "2"},
+      {"one entry of the largest value", {{v0, kLargest}}, "2147483647"},
+      {"two entries of the largest value", {{v0, kLargest}, {v1, kLargest}}, "2147483647"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(MakeFile(tavgen::Codec::H264, c.entries, v0, fileEnd), MinutePath(10, 15));
+    const Info whole = Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999));
+    EXPECT_EQ(whole.result, 0) << c.name;
+    EXPECT_EQ(whole.count, c.count) << c.name;
+  }
+
+  // Slots of an entry of 501 pictures lie 1000 / 501 ms apart.
+  const TavFileTime v2 = T(10, 15, 2, 0);
   const std::string path = Write(
       MakeFile(tavgen::Codec::H264, {{v0, -1}, {v1, 500}, {v2, 0}}, v0, v2), MinutePath(10, 15));
-  const Info whole = Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999));
-  EXPECT_EQ(whole.result, 0);
-  EXPECT_EQ(whole.count, "102");
+  EXPECT_EQ(Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999)).count, "503");
   const Info slot = Read(path, AddMilliseconds(v1, 15), T(10, 15, 59, 999));
-  EXPECT_EQ(slot.start, Text(AddMilliseconds(v1, 20)));
-  EXPECT_EQ(slot.count, "99");
+  EXPECT_EQ(slot.start, Text(AddMilliseconds(v1, 15)));
+  EXPECT_EQ(slot.count, "494");
+}
+
+TEST_F(DataInfo, EndSlotOfAnEntryLongBeforeTheBoundWithTheLargestCount) {
+  // d x u of the end slot exceeds 64 bits here: 2^31 pictures, and the
+  // bound lies 24 years into the entry.
+  const TavFileTime v0 = MakeFileTime(2000, 1, 1, 0, 0, 0, 0), v1 = T(10, 16, 30, 0);
+  const std::string path = Write(
+      MakeFile(tavgen::Codec::H264, {{v0, 2147483647}, {v1, 0}}, v0, v1), MinutePath(10, 15));
+  const Info info = Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999));
+  EXPECT_EQ(info.result, 0);
+  EXPECT_EQ(info.end, Text(T(10, 15, 59, 998)));
 }
 
 TEST_F(DataInfo, VideoCodecFileWithOnlySoundHasTheSoundsRangeAndNoPicture) {
@@ -313,6 +348,15 @@ TEST_F(DataInfo, LastEntryOfMinute59LastsUntilTheNextFile) {
                                           T(11, 0, 0, 0), T(11, 0, 1, 900)),
                                  MinutePath(11, 0));
   EXPECT_EQ(Read(path, T(10, 59, 0, 0), T(10, 59, 59, 999)).count, "20");
+  // The next file's entries are read whatever its codec byte says.
+  tavgen::Recording odd = MakeFile(tavgen::Codec::H264, Every(T(11, 0, 0, 0), 2, 1000, 9),
+                                   T(11, 0, 0, 0), T(11, 0, 1, 900));
+  odd.header.codec = 9;
+  Write(odd, next);
+  EXPECT_EQ(Read(path, T(10, 59, 0, 0), T(10, 59, 59, 999)).count, "20");
+  CTavHeaderRegion region;
+  region.Read(next);
+  EXPECT_EQ(FirstWholeMinuteTimeOfRegion(region), Text(T(11, 0, 0, 0)));
   std::filesystem::remove(next);
   EXPECT_EQ(Read(path, T(10, 59, 0, 0), T(10, 59, 59, 999)).count, "17");
 

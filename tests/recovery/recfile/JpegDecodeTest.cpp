@@ -94,6 +94,20 @@ TEST(JpegDecode, UndecodableDataFails) {
   EXPECT_EQ(DecodeJpegToYuv(empty), -1);
 }
 
+TEST(JpegDecode, LibraryMessagesNeverReachStandardError) {
+  std::vector<uint8_t> cut = tavgen::EncodeJpegPicture(64, 48, 1, 1, 75);
+  cut.resize(cut.size() / 2);                          // a warning: premature end
+  const std::vector<uint8_t> zeros(100, 0x00);         // an error: not a JPEG file
+  int32_t width = 0, height = 0;
+  testing::internal::CaptureStderr();
+  for (const std::vector<uint8_t>* data : std::initializer_list<const std::vector<uint8_t>*>{&cut, &zeros}) {
+    Decoded d;
+    Decode(*data, d);
+    ProbeJpegSize(data->data(), static_cast<int32_t>(data->size()), width, height);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(JpegDecode, AbsurdStatedSizeFailsWithoutDecoding) {
   // A few hundred bytes that claim 60000 x 60000 pixels: refused rather
   // than allocated and decoded row by row.

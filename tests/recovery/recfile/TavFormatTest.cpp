@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnknownCodec", Codec::H264, 0, Damage::WrongCodec, 0, -2},
         CheckCase{"EntryStartsOneByteLate", Codec::Jpeg, 0, Damage::BrokenChain, 2, -2},
         CheckCase{"AbsurdCount", Codec::Jpeg, 0, Damage::AbsurdCount, 0, -2},
-        CheckCase{"NegativeCount", Codec::Mpeg4, 0, Damage::NegativeCount, 0, -2},
+        // A negative count describes no entries: the data is then more than described.
+        CheckCase{"NegativeCount", Codec::Mpeg4, 0, Damage::NegativeCount, 0, -3},
         CheckCase{"HeaderRegionOnly", Codec::H264, 0, Damage::HeaderOnly, 0, -2},
         CheckCase{"ShortHeader", Codec::Jpeg, 0, Damage::ShortHeader, 0, -1},
         CheckCase{"FileEndZero", Codec::Jpeg, 0, Damage::FileEndZero, 0, -3},
@@ -185,7 +186,7 @@ TEST(CheckTavFileEdgesTest, FileWithoutEntries) {
   EXPECT_EQ(-1, CheckTavFile(folder.File("missing.tav")));
 }
 
-TEST(CheckTavFileEdgesTest, NegativeEntryFieldsAreAnUnusableTable) {
+TEST(CheckTavFileEdgesTest, NegativeOffsetsThatMissTheLengthAreDamage) {
   ScratchFolder folder;
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(Codec::H264, 3)));
   // A chain that holds but starts before the data area.
@@ -196,7 +197,7 @@ TEST(CheckTavFileEdgesTest, NegativeEntryFieldsAreAnUnusableTable) {
   }
   const std::string path = folder.File("00_1.tav");
   ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
-  EXPECT_EQ(-2, CheckTavFile(path));
+  EXPECT_EQ(-3, CheckTavFile(path));
 }
 
 TEST(WriteHeaderSumTest, SumsTheHeaderRegionUpToTheSum) {

@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "platform/FileFaults.h"
 
 #include "recovery/recfile/TavRepair.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
@@ -78,6 +82,55 @@ TEST(ReconstructTavTest, AudioLostInALongerFileCutsItToTheDescribedLength) {
   row.size += 100000;
   tavtest::SetVideoRow(bytes, 8, row);
   EXPECT_EQ(tavgen::SerializeRecording(Repaired(original, RowRange(8), true)), Repair(folder, bytes));
+}
+
+TEST(ReconstructTavTest, CopiesOnlyWhatTheRepairedFileKeeps) {
+  // 64 MiB of sparse zeros behind the data: the repair must neither copy
+  // them nor, where its rescan reads them, write them into its copy.
+  constexpr uintmax_t kTrailing = uintmax_t{64} << 20;
+  // The last of three audio entries described twice as long as the zeros.
+  const auto audioBeyondTheData = [](std::vector<uint8_t>& bytes) {
+    const size_t lastAudioSize = kTavHeaderSize + 6 * kTavVideoIndexSize + 2 * kTavAudioIndexSize + 4;
+    int32_t size = 0;
+    std::memcpy(&size, bytes.data() + lastAudioSize, 4);
+    size += static_cast<int32_t>(2 * kTrailing);
+    std::memcpy(bytes.data() + lastAudioSize, &size, 4);
+  };
+  struct Case {
+    const char* name;
+    int audio;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    bool rescan;
+  };
+  const Case cases[] = {
+      {"no audio", 0, [](std::vector<uint8_t>&) {}, false},
+      {"audio", 3, [](std::vector<uint8_t>&) {}, false},
+      {"audio described beyond the data", 3, audioBeyondTheData, false},
+      {"rescan", 3, [](std::vector<uint8_t>& bytes) { tavgen::ApplyDamage(bytes, Damage::OverwrittenEntry, 2); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    const std::string path = folder.File("15_20240105101500.tav");
+    const std::vector<uint8_t> sound = tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(Codec::Jpeg, 6, c.audio)));
+    std::vector<uint8_t> bytes = sound;
+    c.damage(bytes);
+    ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
+    std::filesystem::resize_file(path, bytes.size() + kTrailing);
+    platform::ScopedFileFaults counter(platform::FaultPlan{});
+    ASSERT_EQ(0, ReconstructTav(path));
+    // A whole copy takes over 1024 reads and writes of 64 KiB.
+    EXPECT_LT(counter.Count(platform::FileOp::Write), 64u);
+    if (!c.rescan) {
+      EXPECT_LT(counter.Count(platform::FileOp::Read), 64u);
+    }
+    if (bytes == sound) {
+      EXPECT_EQ(sound, tavgen::ReadBytes(path));
+    }
+    EXPECT_EQ(0, CheckTavFile(path));
+    EXPECT_EQ((std::vector<std::string>{"15_20240105101500.tav"}), folder.Names());
+  }
 }
 
 struct RescanCase {

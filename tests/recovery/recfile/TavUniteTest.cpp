@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "recovery/recfile/TavUnite.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
@@ -95,6 +97,21 @@ TEST(UniteTavDataTest, WritesTheDataSizesRecordAlsoWithoutSound) {
   a.with_data_sizes = false;
   b.with_data_sizes = false;
   pair.Write(tavgen::SerializeRecording(a), tavgen::SerializeRecording(b));
+  EXPECT_EQ(0, UniteTavData(pair.main, pair.extended));
+  EXPECT_EQ(tavgen::SerializeRecording(whole), tavgen::ReadBytes(pair.main));
+}
+
+TEST(UniteTavDataTest, ANegativeCountIsAnEmptyTable) {
+  // The extended file says -5 audio entries and has none: its video is
+  // united like any other instead of the file being given up.
+  UnitePair pair;
+  const Recording whole = tavgen::MakeRecording(SmallSpec(Codec::Mpeg4, 20, 20));
+  const Recording a = Part(whole, [](size_t i, bool video) { return !video || i < 10; });
+  const Recording b = Part(whole, [](size_t i, bool video) { return video && i >= 10; });
+  std::vector<uint8_t> extended = tavgen::SerializeRecording(b);
+  const int32_t negative = -5;
+  std::memcpy(extended.data() + 64, &negative, 4);
+  pair.Write(tavgen::SerializeRecording(a), extended);
   EXPECT_EQ(0, UniteTavData(pair.main, pair.extended));
   EXPECT_EQ(tavgen::SerializeRecording(whole), tavgen::ReadBytes(pair.main));
 }
