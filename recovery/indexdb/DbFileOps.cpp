@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 using platform::FileOp;
 using platform::InjectFault;
 
+// Day databases are readable by the recorder whoever runs the tool.
+constexpr int kDatabaseFileMode = 0644;
+
 }  // namespace
 
 bool CDbFileOps::Exists(const std::string& path) {
@@ -20,8 +23,21 @@ bool CDbFileOps::Exists(const std::string& path) {
   return fs::is_regular_file(fs::path(path), ec);
 }
 
+bool CDbFileOps::IsPresent(const std::string& path) {
+  std::error_code ec;
+  return fs::symlink_status(fs::path(path), ec).type() != fs::file_type::not_found;
+}
+
 bool CDbFileOps::ReplaceWithCopy(const std::string& from, const std::string& to) {
-  return platform::CopyFileAtomically(from, to, platform::FileCopyOptions{0644, true});
+  return platform::CopyFileAtomically(from, to, platform::FileCopyOptions{kDatabaseFileMode, true});
+}
+
+bool CDbFileOps::CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+  return platform::CreateTemporaryBeside(target, kDatabaseFileMode, temporary);
+}
+
+bool CDbFileOps::InstallTemporary(const std::string& temporary, const std::string& target) {
+  return platform::InstallTemporary(temporary, target, platform::FileCopyOptions{kDatabaseFileMode, true});
 }
 
 bool CDbFileOps::Remove(const std::string& path) {
