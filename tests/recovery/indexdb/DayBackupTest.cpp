@@ -2,8 +2,6 @@
 // leaves it: only committed rows are carried over, the installed database
 // is whole, and no journal file of the old database meets the new one.
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DayContentSupport.h"
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
@@ -25,45 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using faulttest::FailEachOperation;
 using faulttest::FaultShot;
-using idxdb::testing::MakeCntRow;
-using idxdb::testing::MakeIdxRow;
-using idxdb::testing::OldCntRow;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::SqlRow;
-using idxdb::testing::WriteDayDatabase;
 
 // Enough recordings with long keywords that a writer's change to all of
 // them outgrows a small page cache and is written to the file uncommitted.
 constexpr int kRecordings = 300;
-
-std::string RecId(int i) { return "20261216_07" + std::to_string(1000 + i); }
-
-// A writer in a child process that runs `sql` on the database and dies
-// without committing or closing, as a recorder that crashes mid-transaction.
-void CrashWriter(const std::string& dbPath, const std::string& sql) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    sqlite3* db = nullptr;
-    const bool ok = sqlite3_open(dbPath.c_str(), &db) == SQLITE_OK &&
-                    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed: " << sql;
-}
-
-// What a day's tables hold, every column, in key order.
-struct DayContent {
-  std::vector<SqlRow> idx;
-  std::vector<SqlRow> cnt;
-  bool operator==(const DayContent&) const = default;
-};
-
-DayContent ContentOf(const std::string& path) {
-  return {QueryDatabase(path, "SELECT * FROM idx_tb ORDER BY idx_id;"),
-          QueryDatabase(path, "SELECT * FROM cnt_tb ORDER BY cnt_id;")};
-}
 
 bool IsWhole(const std::string& path) {
   return QueryDatabase(path, "PRAGMA integrity_check;") == std::vector<SqlRow>{{"ok"}};
@@ -78,59 +44,12 @@ std::vector<std::string> JournalFiles(const TempFolder& folder) {
   return journals;
 }
 
-class DayBackupTest : public DayFolderTest {
+class DayBackupTest : public OldDayTest {
  protected:
   void SetUp() override {
-    DayFolderTest::SetUp();
+    OldDayTest::SetUp();
     WriteOldDay(kRecordings);
   }
-
-  // The recorder's database of the day with `recordings` recordings, one
-  // minute each, with keywords and notes.
-  void WriteOldDay(int recordings) {
-    m_oldIdx.clear();
-    m_oldCnt.clear();
-    m_minutes.clear();
-    for (int i = 0; i < recordings; ++i) {
-      _struct_idx_info row = MakeIdxRow(RecId(i), 1);
-      row.keyword1 = std::string(160, "0123456789ABCDEF"[i % 16]);
-      row.keyword2 = "B" + std::to_string(i);
-      m_oldIdx.push_back(row);
-      _struct_cnt_info minute = MakeCntRow(RecId(i), 1, 7, i % 60);
-      m_minutes.push_back(minute);
-      m_oldCnt.emplace_back(minute, "note " + std::to_string(i));
-    }
-    ASSERT_EQ(WriteDayDatabase(DbPath(), m_oldIdx, m_oldCnt), 0);
-    m_committed = ContentOf(DbPath());
-    ASSERT_EQ(m_committed.idx.size(), static_cast<size_t>(recordings));
-  }
-
-  // The rest of a day after a successful initialisation, as the run does
-  // it; the result of FinalizeDataBase.
-  int RebuildInitialisedDay(CRcvDataBaseManager& day) {
-    std::vector<_struct_cnt_info> rows = m_minutes;
-    for (_struct_cnt_info& row : rows) row.reserve01.clear();
-    day.GetCntReserveFromOldDB(rows);
-    EXPECT_EQ(day.InsertCNTArray(rows), 0);
-    EXPECT_EQ(day.GetIdxAndInsert({}, {}), 0);
-    return day.FinalizeDataBase();
-  }
-
-  // What an uninterrupted rebuild of the committed old day gives.
-  DayContent RebuiltFrom(const std::vector<_struct_idx_info>& oldIdx, const std::vector<OldCntRow>& oldCnt) {
-    TempFolder other;
-    const std::string path = other.path() + "/20261216.db";
-    EXPECT_EQ(WriteDayDatabase(path, oldIdx, oldCnt), 0);
-    CRcvDataBaseManager day;
-    EXPECT_EQ(day.InitializeDataBase(kDay, other.path()), 0);
-    EXPECT_EQ(RebuildInitialisedDay(day), 0);
-    return ContentOf(path);
-  }
-
-  std::vector<_struct_idx_info> m_oldIdx;
-  std::vector<OldCntRow> m_oldCnt;
-  std::vector<_struct_cnt_info> m_minutes;
-  DayContent m_committed;
 };
 
 // The recorder crashed with its change to every keyword and minute written
