@@ -1,8 +1,14 @@
 // The backup of a day's database as a crashed or still running writer
 // leaves it: only committed rows are carried over, the installed database
 // is whole, and no journal file of the old database meets the new one.
+#include <fcntl.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -198,6 +204,78 @@ TEST_F(DayBackupTest, DayWhoseBackupCannotBeTakenIsNotTouched) {
     EXPECT_EQ(Bytes(DbPath()), before);
     EXPECT_EQ(folder.Files(), c.filesAfter);
   }
+}
+
+// Takes all free space of the file system at `folder` but `leave` bytes.
+bool FillDisk(const std::string& folder, long long leave) {
+  struct statvfs info {};
+  if (::statvfs(folder.c_str(), &info) != 0) return false;
+  const long long free = static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
+  if (free <= leave) return true;
+  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  const bool filled = ::posix_fallocate(fd, 0, free - leave) == 0;
+  ::close(fd);
+  return filled;
+}
+
+// The backup on a small disk with less and less room: it is whole, or the
+// day fails with its database as it was and nothing of ours beside it.
+TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
+  WriteOldDay(100);
+  const std::string oldBytes = *Bytes(DbPath());
+  const DayContent rebuilt = RebuiltFrom(m_oldIdx, m_oldCnt);
+  const std::string disk = folder.path() + "/disk";
+  fs::create_directories(disk);
+  ASSERT_EQ(::mount("none", disk.c_str(), "tmpfs", 0, "size=1m"), 0);
+  const std::string db = disk + "/20261216.db";
+  int runs = 0, failedDays = 0, equal = 0, lost = 0;
+  int backupFailed = 0;
+  for (long long leave = 0; leave <= static_cast<long long>(oldBytes.size()) + (64 << 10); leave += 4 << 10) {
+    SCOPED_TRACE("bytes left free: " + std::to_string(leave));
+    for (const auto& entry : fs::directory_iterator(disk)) fs::remove(entry.path());
+    std::ofstream(db, std::ios::binary) << oldBytes;
+    ASSERT_TRUE(FillDisk(disk, leave));
+
+    CRcvDataBaseManager day;
+    LogCapture dayLog;
+    dayLog.Attach(day);
+    const int rc = day.InitializeDataBase(kDay, disk);
+    ++runs;
+    if (rc == 0) {
+      EXPECT_EQ(ContentOf(disk + "/20261216_bak.db"), m_committed);
+    } else {
+      ++failedDays;
+      // The backup, or the new database after it, found no room.
+      EXPECT_EQ(dayLog.Count("{3120}BackupDataBase()") + dayLog.Count("{3108}CreateIdxTable()") +
+                    dayLog.Count("{3100}CreateCntTable()"),
+                1);
+      backupFailed += dayLog.Count("{3120}");
+      EXPECT_EQ(day.CancelDataBase(), 0);
+      EXPECT_EQ(Bytes(db), oldBytes);
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(disk)) names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"20261216.db", "filler"}));
+    }
+
+    fs::remove(disk + "/filler");
+    CRcvDataBaseManager rerun;
+    ASSERT_EQ(rerun.InitializeDataBase(kDay, disk), 0);
+    EXPECT_EQ(RebuildInitialisedDay(rerun), 0);
+    const bool same = ContentOf(db) == rebuilt;
+    equal += same;
+    lost += !same;
+  }
+  EXPECT_GT(backupFailed, 0);
+  EXPECT_LT(failedDays, runs);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(::umount(disk.c_str()), 0);
+  std::cout << "[full disk] backup: runs=" << runs << " failed days=" << failedDays << " (backup failed "
+            << backupFailed << ") equal after rerun=" << equal
+            << " lost=" << lost << '\n';
 }
 
 // Every file operation of a whole day fails in turn, once and from then on:
