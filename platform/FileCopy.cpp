@@ -77,6 +77,21 @@ void SyncFolderOf(const std::string& path) {
   if (folder.valid() && !InjectFault(FileOp::Flush)) ::fsync(folder.get());
 }
 
+// Flushes and closes the temporary file that `written` says was filled,
+// renames it over the target, and removes it when anything failed.
+bool RenameIntoPlace(FileHandle& file, bool written, const std::string& temporary,
+                     const std::string& target, const FileCopyOptions& options) {
+  bool ok = written && !InjectFault(FileOp::Flush) && ::fsync(file.get()) == 0;
+  ok = file.Close() && ok;
+  ok = ok && !InjectFault(FileOp::Rename) && ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    if (!InjectFault(FileOp::Delete)) ::unlink(temporary.c_str());
+    return false;
+  }
+  if (options.syncFolder) SyncFolderOf(target);
+  return true;
+}
+
 }  // namespace
 
 bool CopyFileAtomically(const std::string& source, const std::string& target,
@@ -93,16 +108,33 @@ bool CopyFileAtomically(const std::string& source, const std::string& target,
   std::string temporary = TemporaryPatternBeside(target);
   FileHandle out(InjectFault(FileOp::Open) ? -1 : ::mkstemp(temporary.data()));
   if (!out.valid()) return false;
-  bool ok = ::fchmod(out.get(), PermissionsOfCopy(status, target)) == 0 && CopyContent(in.get(), out.get()) &&
-            !InjectFault(FileOp::Flush) && ::fsync(out.get()) == 0;
-  ok = out.Close() && ok;
-  ok = ok && !InjectFault(FileOp::Rename) && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  const bool written =
+      ::fchmod(out.get(), PermissionsOfCopy(status, target)) == 0 && CopyContent(in.get(), out.get());
+  return RenameIntoPlace(out, written, temporary, target, options);
+}
+
+bool CreateTemporaryBeside(const std::string& target, const std::string& modeOf, std::string& temporary) {
+  std::string pattern = TemporaryPatternBeside(target);
+  FileHandle file(InjectFault(FileOp::Open) ? -1 : ::mkstemp(pattern.data()));
+  if (!file.valid()) return false;
+  struct stat source {};
+  const mode_t mode = ::stat(modeOf.c_str(), &source) == 0 ? PermissionsOfCopy(source, target) : 0644;
+  if (::fchmod(file.get(), mode) != 0 || !file.Close()) {
+    ::unlink(pattern.c_str());
+    return false;
+  }
+  temporary = pattern;
+  return true;
+}
+
+bool InstallTemporary(const std::string& temporary, const std::string& target,
+                      const FileCopyOptions& options) {
+  FileHandle file(InjectFault(FileOp::Open) ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
     if (!InjectFault(FileOp::Delete)) ::unlink(temporary.c_str());
     return false;
   }
-  if (options.syncFolder) SyncFolderOf(target);
-  return true;
+  return RenameIntoPlace(file, true, temporary, target, options);
 }
 
 }  // namespace platform

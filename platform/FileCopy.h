@@ -19,4 +19,16 @@ struct FileCopyOptions {
 bool CopyFileAtomically(const std::string& source, const std::string& target,
                         const FileCopyOptions& options = {});
 
+// The same steps for a file that another writer fills: an empty temporary
+// file beside `target`, under the hidden name the copy uses, with the
+// permission bits a copy of `modeOf` would get. False (and no file made)
+// when it cannot be created.
+bool CreateTemporaryBeside(const std::string& target, const std::string& modeOf, std::string& temporary);
+
+// Flushes the finished `temporary` to the disk and renames it over `target`.
+// False when any step failed; the target is then untouched and the
+// temporary file removed.
+bool InstallTemporary(const std::string& temporary, const std::string& target,
+                      const FileCopyOptions& options = {});
+
 }  // namespace platform

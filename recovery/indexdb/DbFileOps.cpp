@@ -20,8 +20,22 @@ bool CDbFileOps::Exists(const std::string& path) {
   return fs::is_regular_file(fs::path(path), ec);
 }
 
+bool CDbFileOps::IsPresent(const std::string& path) {
+  std::error_code ec;
+  return fs::symlink_status(fs::path(path), ec).type() != fs::file_type::not_found;
+}
+
 bool CDbFileOps::ReplaceWithCopy(const std::string& from, const std::string& to) {
   return platform::CopyFileAtomically(from, to);
+}
+
+bool CDbFileOps::CreateTemporaryBeside(const std::string& target, const std::string& modeOf,
+                                       std::string& temporary) {
+  return platform::CreateTemporaryBeside(target, modeOf, temporary);
+}
+
+bool CDbFileOps::InstallTemporary(const std::string& temporary, const std::string& target) {
+  return platform::InstallTemporary(temporary, target);
 }
 
 bool CDbFileOps::Remove(const std::string& path) {

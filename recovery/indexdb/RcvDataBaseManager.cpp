@@ -66,12 +66,16 @@ void CRcvDataBaseManager::Log(int line, int kind, const char* format, ...) {
   if (m_fnLogObserver) m_fnLogObserver(kind, text);
 }
 
+int CRcvDataBaseManager::BusyTimeout(int requestedMs) const {
+  return m_fnBusyTimeout ? m_fnBusyTimeout(requestedMs) : requestedMs;
+}
+
 int CRcvDataBaseManager::SqlExec(sqlite3* db, const std::string& sql, int busy_timeout_ms, int attempts) {
   const std::string text = idxdb::SqlExecText(sql);
   if (attempts < 1) return SQLITE_OK;
   int rc = SQLITE_OK;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    sqlite3_busy_timeout(db, m_fnBusyTimeout ? m_fnBusyTimeout(busy_timeout_ms) : busy_timeout_ms);
+    sqlite3_busy_timeout(db, BusyTimeout(busy_timeout_ms));
     rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return SQLITE_OK;
   }
@@ -103,13 +107,11 @@ int CRcvDataBaseManager::InitializeDataBase(int day, const std::string& folder) 
   m_strBakDBPath = base + "_bak.db";
 
   if (make_path_folders(m_strDBPath) == -1) DB_LOG(kErr, "{3011}_mkdir() Error [path:%s]", m_strDBPath.c_str());
-  if (!m_pFileOps->ReplaceWithCopy(m_strDBPath, m_strBakDBPath))
-    DB_LOG(kErr, "{3012} DBfile copy error. [backupFile:%s]", m_strBakDBPath.c_str());
-  // A leftover new database counts as deleted only when there was one to delete.
-  if (!m_pFileOps->Exists(m_strNewDBPath) || !m_pFileOps->Remove(m_strNewDBPath))
-    DB_LOG(kErr, "{3013} DBfile delete error. [TmpFile:%s]", m_strNewDBPath.c_str());
-
-  int rc = CreateTables();
+  // A day whose database exists but could not be backed up is not rebuilt:
+  // nothing of it has been touched, and the caller fails the day.
+  int rc = TakeBackup();
+  if (rc == 0) rc = DropLeftoverNewDataBase();
+  if (rc == 0) rc = CreateTables();
   uint32_t counter = 0;
   if (rc == SQLITE_OK && idxdb::ReadChangeCounter(m_strNewDBPath, counter)) m_newRows.Start(counter);
   DB_LOG(kInf, "{1105}InitializeDataBase() [date:%d]", m_nDate);

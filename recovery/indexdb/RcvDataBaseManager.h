@@ -20,6 +20,7 @@
 
 namespace idxdb {
 class CProbedValues;
+struct SnapshotFailure;
 }
 
 class CRcvDataBaseManager {
@@ -67,7 +68,9 @@ class CRcvDataBaseManager {
   int GetIdxAndInsertFast(const std::vector<_struct_resolution_info>& resolutions,
                           const std::vector<_struct_recid_info>& sound_list);
 
-  // Ending a day.
+  // Ending a day. 0, or -1 when a file operation failed (logged): a failed
+  // FinalizeDataBase installed nothing, a failed CancelDataBase restored
+  // nothing, and every file that could restore the day is still there.
   int FinalizeDataBase();
   int CancelDataBase();
   int DeleteDataBaseAll();
@@ -105,6 +108,32 @@ class CRcvDataBaseManager {
 
  private:
   int CreateTable(const char* createSql, int okCode, const char* okText);
+  // The busy time-out to set for one a caller asks for (see the test seam).
+  int BusyTimeout(int requestedMs) const;
+  // The backup of the current database as SQLite reads it committed; 0 also
+  // when there is no current database. Non-zero (logged) when the current
+  // database exists but could not be backed up: the day must then not be
+  // rebuilt.
+  int TakeBackup();
+  int BackupUnreadableDataBase(const idxdb::SnapshotFailure& failure);
+  int BackupFailed(int result, const char* step);
+  // Notes that the backup holds the current database as it is now.
+  void BackupTaken();
+  // The current database is still the file that was backed up.
+  bool IsCurrentAsBackedUp();
+  // Deletes a new database that an earlier run left, and its journal files;
+  // -1 when a journal file stays (the fresh database would meet it).
+  int DropLeftoverNewDataBase();
+  // Removes SQLite's journal files of the database at `dbPath`; false with
+  // the path that could not be removed.
+  bool RemoveJournalFiles(const std::string& dbPath, std::string& failedPath);
+  // Removes a day file and its journal files.
+  bool RemoveDayFile(const std::string& path, std::string& failedPath);
+  // Removes the backup and the new database once the day holds what an
+  // ending installed or kept.
+  void RemoveWorkFiles(const char* operation);
+  // Logs a failed step of ending a day; gives -1.
+  int SwapFailed(const char* operation, const char* step, const std::string& path);
   // Rows per statement of the fast insertions: past a few dozen the
   // statement's own cost no longer shows.
   static constexpr int kRowsPerStatementFast = 32;
@@ -161,6 +190,10 @@ class CRcvDataBaseManager {
   void ForgetOldReserves();
 
   idxdb::CDbFileOps* m_pFileOps;
+  // The backup file holds this initialisation's backup of the current
+  // database, which CancelDataBase may put back.
+  bool m_bBackupTaken = false;
+  idxdb::FileStamp m_backedUpStamp;  // of the current database once backed up
   OldReserveCache m_oldReserves;
   idxdb::CNewRowTally m_newRows;
   FastPathCounts m_fastPathCounts;

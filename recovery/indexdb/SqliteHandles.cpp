@@ -8,6 +8,8 @@ int SqliteConnection::OpenReadWrite(const std::string& path) {
   return Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
+int SqliteConnection::OpenExisting(const std::string& path) { return Open(path, SQLITE_OPEN_READWRITE); }
+
 int SqliteConnection::OpenReadOnly(const std::string& path) { return Open(path, SQLITE_OPEN_READONLY); }
 
 int SqliteConnection::Open(const std::string& path, int flags) {

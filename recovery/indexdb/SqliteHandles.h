@@ -20,6 +20,8 @@ class SqliteConnection {
 
   // Opens (and creates when missing) a database for reading and writing.
   int OpenReadWrite(const std::string& path);
+  // Opens an existing database for reading and writing; never creates a file.
+  int OpenExisting(const std::string& path);
   // Opens an existing database for reading only; never creates a file.
   int OpenReadOnly(const std::string& path);
   // Closes the connection; the SQLite result (0 when nothing was open).

@@ -266,8 +266,16 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   WriteRepairOKOrLog();
 
   if (result == 0) {
-    m_db.FinalizeDataBase();
-    CompleteDay(index, item);
+    // A swap that failed installed nothing: the day fails with its
+    // database as it was, and the next run rebuilds it.
+    result = m_db.FinalizeDataBase();
+    if (result == 0) {
+      CompleteDay(index, item);
+    } else {
+      m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+                     "{3009}FinalizeDataBase() [err:%d][date:%d]", result, day);
+      FailDay(index, kTextReasonMerge, item);
+    }
   } else if (result == kMergeCancelled) {
     return Cancel(index, item);
   } else {

@@ -136,7 +136,7 @@ TEST_F(HostileEnvironmentTest, FullDiskFailsDaysCleanlyAndARunWithSpaceCompletes
     }
     EXPECT_EQ(Lost(save), "");
     if (exitCode == 1) {
-      EXPECT_TRUE(Logged("{3000}") || Logged("{3005}") || Logged("{3004}"));
+      EXPECT_TRUE(Logged("{3000}") || Logged("{3005}") || Logged("{3004}") || Logged("{3009}"));
     }
 
     // A repair that found no room for its working copy kept its recording
@@ -247,17 +247,21 @@ class LockHolder {
   bool m_locked = false;
 };
 
-TEST_F(HostileEnvironmentTest, DatabaseLockedByAnotherProcessIsRebuiltBesideTheLock) {
+TEST_F(HostileEnvironmentTest, DatabaseLockedByAnotherProcessIsWaitedForThenLeftUntilItIsFree) {
   const std::string save = m_tool.Path() + "/save";
   CopyStore(save);
   const std::string dbPath = DayDatabasePath(save, kDays.front());
   LockHolder lock(dbPath);
   ASSERT_TRUE(lock.Locked());
-  EXPECT_EQ(Run({save}), 0) << ReadText(Output());
+  // The backup waits for the holder within its bound, then the day fails
+  // untouched: its uncommitted change must not be carried over, and the
+  // holder's journal must not meet a rebuilt database.
+  EXPECT_EQ(Run({save}), 1) << ReadText(Output());
   std::cout << "locked database: codes logged " << CodesLogged() << "\n";
+  EXPECT_TRUE(Logged("{3120}BackupDataBase() [err:5][step:read]"));
   lock.Release();
-  // The holder's change was never committed: the rebuilt day carries the
-  // old database's values over as without the lock.
+  EXPECT_EQ(AllDays(save).at(kDays.front()), s_reference->pristineDays.at(kDays.front()));
+  EXPECT_EQ(Run({save}), 0) << ReadText(Output());
   EXPECT_EQ(AllDays(save), s_reference->referenceDays);
   EXPECT_EQ(Lost(save), "");
   EXPECT_FALSE(fs::exists(dbPath + "-journal"));

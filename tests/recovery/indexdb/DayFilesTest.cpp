@@ -1,5 +1,7 @@
 // Ending a day: the files left behind, also when a copy fails.
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,16 @@ TEST_F(DayFilesTest, FinalizeLeavesOnlyTheRebuiltDatabase) {
   EXPECT_TRUE(log.Has(kInf, "{1104}FinalizeDataBase() [date:20261216]"));
 }
 
-TEST_F(DayFilesTest, CancelRestoresTheBackupEvenWhenItIsReadOnly) {
+TEST_F(DayFilesTest, CancelKeepsTheUntouchedDatabaseByteForByte) {
+  const std::optional<std::string> before = Bytes(DbPath());
+  EXPECT_EQ(manager.CancelDataBase(), 0);
+  EXPECT_EQ(folder.Files(), kOnlyCurrent);
+  EXPECT_EQ(Bytes(DbPath()), before);
+}
+
+TEST_F(DayFilesTest, CancelRestoresTheBackupOverAChangedDatabaseEvenWhenItIsReadOnly) {
+  std::ofstream(DbPath(), std::ios::trunc) << "overwritten by someone else";
+  std::ofstream(DbPath() + "-journal") << "a journal of that file";
   fs::permissions(BakDbPath(), fs::perms::owner_read, fs::perm_options::replace);
   EXPECT_EQ(manager.CancelDataBase(), 0);
   EXPECT_EQ(folder.Files(), kOnlyCurrent);
@@ -90,13 +101,17 @@ TEST_F(DayFilesTest, FailedCopyKeepsEveryFileSoTheDayCanBeRestored) {
   FullDiskFileOps fullDisk;
   manager.SetFileOpsForTesting(&fullDisk);
 
-  EXPECT_EQ(manager.FinalizeDataBase(), 0);
+  EXPECT_EQ(manager.FinalizeDataBase(), -1);
   EXPECT_EQ(folder.Files(), kAllThree);
   EXPECT_TRUE(HoldsOldDay(DbPath()));
+  EXPECT_TRUE(log.Has(kErr, "{3121}FinalizeDataBase() [step:copy][path:" + DbPath() + "][date:20261216]"));
 
-  EXPECT_EQ(manager.CancelDataBase(), 0);
-  EXPECT_EQ(folder.Files(), kAllThree);
-  EXPECT_TRUE(HoldsOldDay(DbPath()));
+  // With the current database gone meanwhile, cancelling has to copy the
+  // backup, and that fails as well.
+  fs::remove(DbPath());
+  EXPECT_EQ(manager.CancelDataBase(), -1);
+  EXPECT_TRUE(log.Has(kErr, "{3121}CancelDataBase() [step:copy][path:" + DbPath() + "][date:20261216]"));
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"20261216_bak.db", "20261216_new.db"}));
   EXPECT_TRUE(HoldsOldDay(BakDbPath()));
 
   // Once the disk has room again the next cancel restores the day.

@@ -24,18 +24,14 @@ using idxdb::testing::MakeCntRow;
 using idxdb::testing::MakeIdxRow;
 using idxdb::testing::WriteDayDatabase;
 
-std::optional<std::string> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 enum class Ending { Finalize, Cancel };
 
 class SwapFaultTest : public ::testing::TestWithParam<std::tuple<Ending, bool>> {
  protected:
   // A fresh day: an old database, its backup and a rebuilt new database.
-  void PrepareDay() {
+  // A cancel has something to restore only when the current database
+  // changed since its backup, which here someone else did.
+  void PrepareDay(Ending ending) {
     m_folder.emplace();
     m_manager.emplace();
     const std::string db = m_folder->path() + "/20261216.db";
@@ -43,8 +39,15 @@ class SwapFaultTest : public ::testing::TestWithParam<std::tuple<Ending, bool>> 
     ASSERT_EQ(m_manager->InitializeDataBase(20261216, m_folder->path()), 0);
     ASSERT_EQ(m_manager->InsertCNTArray({MakeCntRow("new", 1, 7, 0)}), 0);
     m_old = *Bytes(db);
+    m_bak = *Bytes(BakPath());
     m_new = *Bytes(NewPath());
+    if (ending == Ending::Cancel) {
+      ASSERT_EQ(WriteDayDatabase(db, {MakeIdxRow("changed", 1)}, {}), 0);
+      m_changed = *Bytes(db);
+    }
   }
+  // The old day: the current database as it was, or as its backup restored it.
+  bool IsOld(const std::optional<std::string>& bytes) const { return bytes == m_old || bytes == m_bak; }
   void End(Ending ending) {
     if (ending == Ending::Finalize) {
       m_manager->FinalizeDataBase();
@@ -59,29 +62,34 @@ class SwapFaultTest : public ::testing::TestWithParam<std::tuple<Ending, bool>> 
   std::optional<TempFolder> m_folder;
   std::optional<CRcvDataBaseManager> m_manager;
   std::string m_old;
+  std::string m_bak;  // the backup, which SQLite wrote: the same content, other bytes
   std::string m_new;
+  std::string m_changed;  // the current database as someone else left it
 };
 
 TEST_P(SwapFaultTest, DayKeepsTheOldOrTheNewDatabase) {
   const auto [ending, sticky] = GetParam();
   const std::vector<std::string> allThree = {"20261216.db", "20261216_bak.db", "20261216_new.db"};
   int leftBackups = 0;
-  const std::string& finished = ending == Ending::Finalize ? m_new : m_old;
+  const bool finalize = ending == Ending::Finalize;
+  const auto isFinished = [&](const std::optional<std::string>& bytes) {
+    return finalize ? bytes == m_new : IsOld(bytes);
+  };
 
   const auto summary = FailEachOperation(
-      [&] { PrepareDay(); }, [&] { End(ending); },
+      [&] { PrepareDay(ending); }, [&] { End(ending); },
       [&](const FaultShot& shot) {
         const std::optional<std::string> db = Bytes(DbPath());
         ASSERT_TRUE(db.has_value());
         ASSERT_FALSE(db->empty());
-        EXPECT_TRUE(*db == m_old || *db == m_new);
+        EXPECT_TRUE(IsOld(db) || *db == m_new || (!finalize && *db == m_changed));
         // Whatever was not yet installed can still be: the file it comes from stays.
-        if (*db != finished) {
-          EXPECT_EQ(Bytes(ending == Ending::Finalize ? NewPath() : BakPath()), finished);
+        if (!isFinished(db)) {
+          EXPECT_EQ(Bytes(finalize ? NewPath() : BakPath()), finalize ? m_new : m_bak);
         }
         // The backup goes only once the day holds what the step installs.
         if (!fs::exists(BakPath())) {
-          EXPECT_EQ(*db, finished);
+          EXPECT_TRUE(isFinished(db));
         }
         if (!shot.sticky) {
           const std::vector<std::string> files = m_folder->Files();
@@ -92,10 +100,10 @@ TEST_P(SwapFaultTest, DayKeepsTheOldOrTheNewDatabase) {
         // deletion failed after the new database was installed and removed
         // stays behind (the next rebuild of the day replaces it).
         End(ending);
-        EXPECT_EQ(Bytes(DbPath()), finished);
+        EXPECT_TRUE(isFinished(Bytes(DbPath())));
         EXPECT_FALSE(fs::exists(NewPath()));
         if (fs::exists(BakPath())) {
-          EXPECT_EQ(Bytes(BakPath()), m_old);
+          EXPECT_EQ(Bytes(BakPath()), m_bak);
           ++leftBackups;
         }
         if (!shot.sticky) {

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +43,13 @@ class TempFolder {
  private:
   std::string m_path;
 };
+
+// A file's bytes; nothing when it cannot be read.
+inline std::optional<std::string> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct LogLine {
   int kind;
