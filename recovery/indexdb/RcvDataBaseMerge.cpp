@@ -9,6 +9,7 @@
 #include "recovery/indexdb/ProbedValues.h"
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
+#include "recovery/indexdb/RowFailure.h"
 
 using idxdb::kLogErr;
 using idxdb::kLogInf;
@@ -141,6 +142,12 @@ int CRcvDataBaseManager::GetRecIDArrayFromNewDB(std::vector<_struct_idx_info>& o
 }
 
 int CRcvDataBaseManager::GetIdxInfoFromNewDB(_struct_idx_info& record) {
+  bool recordingAtFault = false;
+  return ReadNewTotals(record, recordingAtFault);
+}
+
+int CRcvDataBaseManager::ReadNewTotals(_struct_idx_info& record, bool& recordingAtFault) {
+  recordingAtFault = false;
   idxdb::SqliteConnection db;
   if (OpenNewDataBase(db) != SQLITE_OK) return -1;
   idxdb::SqliteStatement stmt;
@@ -160,6 +167,7 @@ int CRcvDataBaseManager::GetIdxInfoFromNewDB(_struct_idx_info& record) {
     }
     if (rc != SQLITE_DONE) {
       DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+      recordingAtFault = idxdb::IsTotalsStepFailureOfTheRecording(rc);
       result = -1;
     }
     FinalizeLogged(stmt);
@@ -250,8 +258,9 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
   int rc = GetRecIDArrayFromNewDB(recordings);
   if (rc != 0) {
     DB_LOG(kLogErr, "{3109}GetRecIDArrayFromNewDB() [err:%d][date:%d]", rc, m_nDate);
-    return -1;
+    return kMergeFailed;
   }
+  // The list was read to its end: the new cnt_tb really holds no row.
   if (recordings.empty()) {
     DeleteDataBaseAll();
     return 0;
@@ -271,9 +280,13 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     record.date = DateFromRecId(record.rec_id);
     record.active_flg = IDX_FLAG_ACTIVE;
 
-    rc = GetIdxInfoFromNewDB(record);
+    bool recordingAtFault = false;
+    rc = ReadNewTotals(record, recordingAtFault);
     if (rc != 0) {
       DB_LOG(kLogErr, "{3110}GetIdxInfoFromNewDB() [err:%d][date:%d]", rc, m_nDate);
+      // Only a recording whose own minute rows cannot be summed is left out;
+      // a database that cannot be read would lose the recording's old row.
+      if (!recordingAtFault) return kMergeFailed;
       continue;
     }
     if (IsCancelRequested()) return kMergeCancelled;
@@ -288,7 +301,15 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     m_nProgress = static_cast<int>((i + 1) * 100 / count);
   }
 
-  rc = InsertIDXArray(rows);
-  if (rc != 0) DB_LOG(kLogErr, "{3111}InsertIDXArray() [err:%d][date:%d]", rc, m_nDate);
-  return 0;
+  return InsertMergedRows(rows, 1);
+}
+
+int CRcvDataBaseManager::InsertMergedRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement) {
+  const int rc = InsertIdxRows(rows, rowsPerStatement);
+  if (rc == 0) return 0;
+  DB_LOG(kLogErr, "{3111}InsertIDXArray() [err:%d][date:%d]", rc, m_nDate);
+  // Rows that were built but not committed fail the day, which then keeps
+  // its old database; with no row to write (every recording's totals
+  // failed for its own minute rows) the day goes on with the minute rows.
+  return rows.empty() ? 0 : kMergeFailed;
 }

@@ -22,7 +22,6 @@
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/indexdb/RecordingTotals.h"
 
-using idxdb::kLogErr;
 
 // ---------------------------------------------------------------------------
 // reserve01 carry-over
@@ -230,7 +229,5 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
     m_nProgress = static_cast<int>((i + 1) * 100 / count);
   }
 
-  int rc = InsertIdxRows(rows, kRowsPerStatementFast);
-  if (rc != 0) DB_LOG(kLogErr, "{3111}InsertIDXArray() [err:%d][date:%d]", rc, m_nDate);
-  return 0;
+  return InsertMergedRows(rows, kRowsPerStatementFast);
 }

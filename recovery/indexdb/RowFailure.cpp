@@ -1,0 +1,29 @@
+#include "recovery/indexdb/RowFailure.h"
+
+#include <sqlite3.h>
+
+namespace idxdb {
+namespace {
+
+// Extended result codes carry the primary code in their low byte.
+constexpr int kPrimaryCodeMask = 0xff;
+
+}  // namespace
+
+bool IsRowRefusedForItsContent(int sqliteResult) {
+  switch (sqliteResult & kPrimaryCodeMask) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsTotalsStepFailureOfTheRecording(int sqliteResult) {
+  return IsRowRefusedForItsContent(sqliteResult) || (sqliteResult & kPrimaryCodeMask) == SQLITE_ERROR;
+}
+
+}  // namespace idxdb
