@@ -118,9 +118,10 @@ struct ProbeCounts {
 
 class SqliteDayFaultTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    input = MakeDay();
-    // The uninterrupted run.
+  void SetUp() override { UseDay(MakeDay()); }
+  // The day to build, and its uninterrupted run.
+  void UseDay(const DayInput& day) {
+    input = day;
     PrepareDay();
     ObservedManager manager;
     ASSERT_EQ(BuildDayDatabase(manager, m_folder->path(), input, fast()), DayEnd::Rebuilt);
@@ -209,9 +210,11 @@ TEST_P(SqliteDayFaultTest, DiskFailingForGoodRebuildsTheDayOrKeepsTheOldOne) {
   Probe("new database, failing from one operation on", plan);
 }
 
-// A disk with room for the new database up to a size: each size from the
-// empty tables to the whole day, in pages.
+// A disk with room for the new database up to a size: each size from
+// nothing to the whole day, a quarter page at a time. The day is long
+// enough that its rows need pages beyond those of the empty tables.
 TEST_P(SqliteDayFaultTest, FullDiskAtEverySizeRebuildsTheDayOrKeepsTheOldOne) {
+  UseDay(MakeDay(40));
   ProbeCounts counts;
   const auto finalSize = static_cast<int64_t>(std::filesystem::file_size(DbPath()));
   for (int64_t room = 0; room <= finalSize + 4096; room += 1024) {
