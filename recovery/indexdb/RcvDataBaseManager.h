@@ -32,8 +32,12 @@ class CRcvDataBaseManager {
   // Result of GetIdxAndInsert when it saw a cancel.
   static constexpr int kMergeCancelled = 2;
   // Result of GetIdxAndInsert when the recordings could not be listed or
-  // read, or their rows not committed.
+  // read, their old rows not read from the backup, or their rows not
+  // committed.
   static constexpr int kMergeFailed = -1;
+  // Result of GetCntReserveFromOldDB when the backup exists but could not be
+  // read (the day must not go on without its old values).
+  static constexpr int kBackupUnreadable = -5;
 
   CRcvDataBaseManager();
   virtual ~CRcvDataBaseManager() = default;
@@ -128,6 +132,12 @@ class CRcvDataBaseManager {
   // GetIdxInfoFromNewDB; `recordingAtFault` tells a failure that comes from
   // the recording's own minute rows from one of the database.
   int ReadNewTotals(_struct_idx_info& record, bool& recordingAtFault);
+  // GetIdxInfoFromOldDB for `record`'s recording into `old`; `unreadable`
+  // when the backup exists but could not be read.
+  int ReadOldRow(const _struct_idx_info& record, _struct_idx_info& old, bool& unreadable);
+  // Whether a failed read of the backup (its SQLite result) was a passing
+  // failure of a backup that exists, rather than no or no usable backup.
+  bool IsBackupUnreadable(int sqliteResult) const;
   // Writes rowCount rows in one transaction, `rowsPerStatement` rows a
   // statement (the rest one by one). 0 when the transaction committed; -1
   // when the new database cannot be opened or the one-row statement not

@@ -82,12 +82,16 @@ void TakeOverIfValid(bool valid, int32_t value, int32_t& target, bool& changed) 
 
 bool CRcvDataBaseManager::IsHexString(const std::string& text) { return idxdb::IsUpperHexText(text); }
 
+bool CRcvDataBaseManager::IsBackupUnreadable(int sqliteResult) const {
+  return idxdb::IsPassingReadFailure(sqliteResult) && m_pFileOps->Exists(m_strBakDBPath);
+}
+
 int CRcvDataBaseManager::GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& rows) {
   idxdb::SqliteConnection db;
   int rc = db.OpenReadOnly(m_strBakDBPath);
   if (rc != SQLITE_OK) {
     DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
-    return -1;
+    return IsBackupUnreadable(rc) ? kBackupUnreadable : -1;
   }
   int result = 0;
   for (_struct_cnt_info& row : rows) {
@@ -95,19 +99,26 @@ int CRcvDataBaseManager::GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& r
     rc = stmt.Prepare(db.get(), kSelectOldReserveSql);
     if (rc != SQLITE_OK) {
       DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
-      result = -1;
+      result = IsBackupUnreadable(rc) ? kBackupUnreadable : -1;
       break;
     }
     stmt.BindText(1, row.rec_id);
     stmt.BindInt(2, row.cam_id);
     stmt.BindInt(3, row.hour);
     stmt.BindInt(4, row.minute);
-    while (stmt.Step() == SQLITE_ROW) {
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
       if (stmt.IsNull(0)) continue;
       row.reserve01 = stmt.ColumnText(0);
       break;
     }
     FinalizeLogged(stmt);
+    // A damaged backup ends a lookup silently; one that cannot be read now
+    // would lose the minute's value.
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && IsBackupUnreadable(rc)) {
+      DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+      result = kBackupUnreadable;
+      break;
+    }
   }
   CloseLogged(db);
   return result;
@@ -177,31 +188,42 @@ int CRcvDataBaseManager::ReadNewTotals(_struct_idx_info& record, bool& recording
 }
 
 int CRcvDataBaseManager::GetIdxInfoFromOldDB(_struct_idx_info& record) {
+  bool unreadable = false;
+  const _struct_idx_info keys = record;
+  return ReadOldRow(keys, record, unreadable);
+}
+
+int CRcvDataBaseManager::ReadOldRow(const _struct_idx_info& record, _struct_idx_info& old, bool& unreadable) {
+  unreadable = false;
   idxdb::SqliteConnection db;
   // Read-only: a missing backup must stay missing, never become an empty file.
   int rc = db.OpenReadOnly(m_strBakDBPath);
   if (rc != SQLITE_OK) {
     DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
+    unreadable = IsBackupUnreadable(rc);
     return -2;
   }
   idxdb::SqliteStatement stmt;
   rc = stmt.Prepare(db.get(), SelectOldIdxSql());
   if (rc != SQLITE_OK) {
     DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
+    unreadable = IsBackupUnreadable(rc);
     CloseLogged(db);
     return -3;
   }
-  // Bind copies of the keys: reading a row overwrites the record.
+  // Bind copies of the keys: reading a row overwrites `old`, which may be
+  // `record` itself.
   const std::string recId = record.rec_id;
   stmt.BindText(1, recId);
   stmt.BindInt(2, record.cam_id);
   int result = -1;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     result = 0;
-    idxdb::ReadIdxRow(stmt, record);  // several rows: the last one wins
+    idxdb::ReadIdxRow(stmt, old);  // several rows: the last one wins
   }
   if (rc != SQLITE_DONE) {
     DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    unreadable = IsBackupUnreadable(rc);
     result = -4;
   }
   FinalizeLogged(stmt);
@@ -293,9 +315,10 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
 
     _struct_idx_info old;
     ResetIdxInfo(old);
-    old.rec_id = record.rec_id;
-    old.cam_id = record.cam_id;
-    rc = GetIdxInfoFromOldDB(old);
+    bool unreadable = false;
+    rc = ReadOldRow(record, old, unreadable);
+    // Without the old row the recording would lose its keywords for good.
+    if (unreadable) return kMergeFailed;
     CompleteRecording(rc, old, probed, record);
     rows.push_back(std::move(record));
     m_nProgress = static_cast<int>((i + 1) * 100 / count);

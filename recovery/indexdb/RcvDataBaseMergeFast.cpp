@@ -214,9 +214,9 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
     if (!oldInMemory) {
       _struct_idx_info old;
       ResetIdxInfo(old);
-      old.rec_id = record.rec_id;
-      old.cam_id = record.cam_id;
-      rc = GetIdxInfoFromOldDB(old);
+      bool unreadable = false;
+      rc = ReadOldRow(record, old, unreadable);
+      if (unreadable) return kMergeFailed;
       CompleteRecording(rc, old, probed, record);
     } else if (const _struct_idx_info* old = oldRows.Find(record.rec_id, record.cam_id)) {
       CompleteRecording(0, *old, probed, record);

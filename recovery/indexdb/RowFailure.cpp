@@ -26,4 +26,20 @@ bool IsTotalsStepFailureOfTheRecording(int sqliteResult) {
   return IsRowRefusedForItsContent(sqliteResult) || (sqliteResult & kPrimaryCodeMask) == SQLITE_ERROR;
 }
 
+bool IsPassingReadFailure(int sqliteResult) {
+  switch (sqliteResult & kPrimaryCodeMask) {
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_INTERRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace idxdb

@@ -20,4 +20,11 @@ bool IsRowRefusedForItsContent(int sqliteResult);
 // how SQLite reports a SUM of sizes that overflows 64 bits.
 bool IsTotalsStepFailureOfTheRecording(int sqliteResult);
 
+// A read of a database file that exists and failed for the moment, not for
+// what the file holds: SQLITE_IOERR, SQLITE_NOMEM, SQLITE_BUSY, SQLITE_LOCKED,
+// SQLITE_INTERRUPT, SQLITE_FULL, SQLITE_CANTOPEN and SQLITE_PERM. A damaged
+// or foreign file (SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_ERROR for a missing
+// table or column, ...) simply holds no usable values.
+bool IsPassingReadFailure(int sqliteResult);
+
 }  // namespace idxdb

@@ -1,6 +1,6 @@
 // A whole day's database work (initialise, carry reserve01 over and insert
 // camera by camera, merge, finalise or cancel) while SQLite's own file
-// operations fail: after every fault the day is either rebuilt completely or
+// operations on the new database or the backup fail: after every fault the day is either rebuilt completely or
 // left with its old database and reported failed, and running it again
 // without the fault gives the tables of an uninterrupted run, keywords,
 // properties and reserve01 included.
@@ -77,11 +77,9 @@ DayEnd BuildDayDatabase(CRcvDataBaseManager& manager, const std::string& folder,
     return DayEnd::Failed;
   }
   for (std::vector<_struct_cnt_info> rows : input.cameras) {
-    if (fast)
-      manager.GetCntReserveFromOldDBFast(rows);
-    else
-      manager.GetCntReserveFromOldDB(rows);
-    if ((fast ? manager.InsertCNTArrayFast(rows) : manager.InsertCNTArray(rows)) != 0) {
+    const int reserves = fast ? manager.GetCntReserveFromOldDBFast(rows) : manager.GetCntReserveFromOldDB(rows);
+    if (reserves == CRcvDataBaseManager::kBackupUnreadable ||
+        (fast ? manager.InsertCNTArrayFast(rows) : manager.InsertCNTArray(rows)) != 0) {
       manager.CancelDataBase();
       return DayEnd::Failed;
     }
@@ -208,6 +206,19 @@ TEST_P(SqliteDayFaultTest, DiskFailingForGoodRebuildsTheDayOrKeepsTheOldOne) {
   plan.sticky = true;
   plan.writeError = SQLITE_FULL;
   Probe("new database, failing from one operation on", plan);
+}
+
+bool IsBackupFile(const std::string& path) { return path.find("_bak.db") != std::string::npos; }
+
+// Every operation of SQLite on the backup, which the carry-over and the merge
+// read, fails once, or from the N-th on.
+TEST_P(SqliteDayFaultTest, FailingBackupReadsRebuildTheDayOrKeepTheOldOne) {
+  SqliteFaultPlan plan;
+  plan.kinds = idxdb::testing::kAllSqliteOps;
+  plan.files = IsBackupFile;
+  Probe("backup, one failing operation", plan);
+  plan.sticky = true;
+  Probe("backup, failing from one operation on", plan);
 }
 
 // A disk with room for the new database up to a size: each size from
