@@ -5,13 +5,10 @@
 // a run with room again gives the uninterrupted run's tables, the
 // recorder's keywords and reserve01 values included: nothing is lost for
 // good.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +17,8 @@
 #include <iostream>
 #include <vector>
 
-#include "tests/recovery/store/ToolFolderFixture.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
+#include "tests/recovery/store/ToolFolderFixture.h"
 #include "tests/reliability/ReliabilityFixture.h"
 #include "tools/tavgen/TavGen.h"
 
@@ -169,27 +166,6 @@ TEST_F(DatabaseWriteLimitTest, FileSizeLimitAtEveryLevelLosesNothing) {
   counts.Print("tavrecover under a file size limit");
   EXPECT_GT(counts.failedRuns, 0);
   EXPECT_EQ(counts.lost, 0);
-}
-
-// A private mount namespace for this test program, so that a small disk is
-// seen by it and its children only. False without the privilege.
-bool EnterPrivateMounts() {
-  static const bool entered = ::unshare(CLONE_NEWNS) == 0 &&
-                              ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  return entered;
-}
-
-// Takes all free space of the file system at `folder` except `leave` bytes.
-bool FillDisk(const std::string& folder, long long leave) {
-  struct statvfs info {};
-  if (::statvfs(folder.c_str(), &info) != 0) return false;
-  const long long free = static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
-  if (free <= leave) return true;
-  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool filled = ::posix_fallocate(fd, 0, free - leave) == 0;
-  ::close(fd);
-  return filled;
 }
 
 TEST_F(DatabaseWriteLimitTest, NearlyFullDiskAtManyLevelsLosesNothing) {
