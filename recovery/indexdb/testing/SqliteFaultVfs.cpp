@@ -210,6 +210,10 @@ const char* SqliteOpName(SqliteOp op) {
   return names[static_cast<size_t>(op)];
 }
 
+std::function<bool(const std::string& path)> PathsContaining(std::string text) {
+  return [text = std::move(text)](const std::string& path) { return path.find(text) != std::string::npos; };
+}
+
 ScopedSqliteFaults::ScopedSqliteFaults(SqliteFaultPlan plan) : m_state(std::make_unique<State>()) {
   sqlite3_initialize();
   State& s = *m_state;

@@ -9,7 +9,7 @@
 //
 //   idxdb::testing::SqliteFaultPlan plan;
 //   plan.failAt = 3;                      // the third write-side operation
-//   plan.files = [](const std::string& path) { return path.ends_with("_new.db"); };
+//   plan.files = idxdb::testing::PathsContaining("_new.db");
 //   idxdb::testing::ScopedSqliteFaults faults(plan);
 //   ... run the code under test ...
 //   faults.Fired(), faults.Count(SqliteOp::Write), faults.FirstFaultKind()
@@ -66,6 +66,10 @@ struct SqliteFaultPlan {
   // SQLITE_FULL, as on a disk with that much room for the file; -1 none.
   int64_t maxFileSize = -1;
 };
+
+// A `files` filter: the paths that contain `text` ("_new.db" takes the new
+// database and its journals).
+std::function<bool(const std::string& path)> PathsContaining(std::string text);
 
 // Installs the VFS as SQLite's default with fresh counts; the VFS that was
 // the default before is the default again on destruction.

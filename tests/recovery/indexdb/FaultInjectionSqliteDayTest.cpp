@@ -25,6 +25,7 @@ using faulttest::FailEachSqliteOperation;
 using faulttest::SqliteFaultShot;
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::MakeIdxRow;
+using idxdb::testing::PathsContaining;
 using idxdb::testing::OldCntRow;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::SqliteFaultPlan;
@@ -186,14 +187,12 @@ class SqliteDayFaultTest : public ::testing::TestWithParam<bool> {
   std::string oldBytes;
 };
 
-bool IsNewDatabaseFile(const std::string& path) { return path.find("_new.db") != std::string::npos; }
-
 // Every operation of SQLite on the new database and its journals (opening,
 // reading, writing, locking, syncing, deleting) fails once, the N-th.
 TEST_P(SqliteDayFaultTest, EachFailingOperationRebuildsTheDayOrKeepsTheOldOne) {
   SqliteFaultPlan plan;
   plan.kinds = idxdb::testing::kAllSqliteOps;
-  plan.files = IsNewDatabaseFile;
+  plan.files = PathsContaining("_new.db");
   Probe("new database, one failing operation", plan);
 }
 
@@ -202,20 +201,18 @@ TEST_P(SqliteDayFaultTest, EachFailingOperationRebuildsTheDayOrKeepsTheOldOne) {
 // a full disk.
 TEST_P(SqliteDayFaultTest, DiskFailingForGoodRebuildsTheDayOrKeepsTheOldOne) {
   SqliteFaultPlan plan;
-  plan.files = IsNewDatabaseFile;
+  plan.files = PathsContaining("_new.db");
   plan.sticky = true;
   plan.writeError = SQLITE_FULL;
   Probe("new database, failing from one operation on", plan);
 }
-
-bool IsBackupFile(const std::string& path) { return path.find("_bak.db") != std::string::npos; }
 
 // Every operation of SQLite on the backup, which the carry-over and the merge
 // read, fails once, or from the N-th on.
 TEST_P(SqliteDayFaultTest, FailingBackupReadsRebuildTheDayOrKeepTheOldOne) {
   SqliteFaultPlan plan;
   plan.kinds = idxdb::testing::kAllSqliteOps;
-  plan.files = IsBackupFile;
+  plan.files = PathsContaining("_bak.db");
   Probe("backup, one failing operation", plan);
   plan.sticky = true;
   Probe("backup, failing from one operation on", plan);
@@ -233,7 +230,7 @@ TEST_P(SqliteDayFaultTest, FullDiskAtEverySizeRebuildsTheDayOrKeepsTheOldOne) {
     PrepareDay();
     SqliteFaultPlan plan;
     plan.kinds = 0;
-    plan.files = IsNewDatabaseFile;
+    plan.files = PathsContaining("_new.db");
     plan.maxFileSize = room;
     std::optional<DayEnd> end;
     SqliteFaultShot shot;

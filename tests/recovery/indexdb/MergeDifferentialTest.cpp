@@ -49,7 +49,7 @@ SqliteFaultPlan NewDatabaseWritesFail() {
   plan.failAt = 1;
   plan.sticky = true;
   plan.kinds = SqliteOps({SqliteOp::Write});
-  plan.files = [](const std::string& path) { return path.find("_new.db") != std::string::npos; };
+  plan.files = idxdb::testing::PathsContaining("_new.db");
   return plan;
 }
 

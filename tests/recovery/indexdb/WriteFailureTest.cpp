@@ -15,6 +15,7 @@ namespace {
 
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::MakeIdxRow;
+using idxdb::testing::PathsContaining;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::ReadIdxTable;
 using idxdb::testing::ScopedSqliteFaults;
@@ -23,8 +24,6 @@ using idxdb::testing::SqliteOp;
 using idxdb::testing::SqliteOps;
 using idxdb::testing::SqlRow;
 using idxdb::testing::WriteDayDatabase;
-
-bool IsNewDatabaseFile(const std::string& path) { return path.find("_new.db") != std::string::npos; }
 
 std::vector<_struct_cnt_info> Minutes(int count) {
   std::vector<_struct_cnt_info> rows;
@@ -50,7 +49,7 @@ std::string NameOf(Insertion insertion) {
 }
 
 SqliteFaultPlan OnNewFile(SqliteFaultPlan plan) {
-  plan.files = IsNewDatabaseFile;
+  plan.files = PathsContaining("_new.db");
   return plan;
 }
 
@@ -186,7 +185,7 @@ TEST_F(MergeWriteFailureTest, FailedInsertionOfTheRecordingsFailsTheMerge) {
     plan.failAt = 1;
     plan.sticky = true;
     plan.kinds = SqliteOps({SqliteOp::Write});
-    plan.files = IsNewDatabaseFile;
+    plan.files = PathsContaining("_new.db");
     int result = 0;
     {
       ScopedSqliteFaults faults(plan);
@@ -211,7 +210,7 @@ TEST_F(MergeWriteFailureTest, FailedReadsOfTheNewDatabaseNeverLookLikeAnEmptyDay
     int result = 0;
     SqliteFaultPlan plan;
     plan.kinds = SqliteOps({SqliteOp::Open, SqliteOp::Read, SqliteOp::Lock, SqliteOp::FileSize});
-    plan.files = IsNewDatabaseFile;
+    plan.files = PathsContaining("_new.db");
     for (bool sticky : {false, true}) {
       plan.sticky = sticky;
       const auto summary = faulttest::FailEachSqliteOperation(

@@ -493,9 +493,8 @@ TEST_P(RecoverDatabaseFaultTest, DayFailsAndKeepsItsOldDatabase) {
   plan.failAt = 1;
   plan.sticky = true;
   plan.kinds = fault.kinds;
-  const std::string file = fault.file;
   // Only the first day: the next one is rebuilt as usual.
-  plan.files = [file](const std::string& path) { return path.find("20240105" + file) != std::string::npos; };
+  plan.files = idxdb::testing::PathsContaining("20240105" + std::string(fault.file));
   std::unique_ptr<idxdb::testing::ScopedSqliteFaults> faults;
   const std::string armAt = fault.fromTheMerge ? BuiltInStatusText(kTextMerging) : Reading(1);
   run.onUpdate = [&](int index, const _struct_item_info& item) {
