@@ -1,6 +1,7 @@
 // Insertions and the merge when SQLite cannot write or read the new
-// database: rows that were not committed make the call fail and say how
-// many, and the merge never takes a failure for an empty day.
+// database or read the backup: rows that were not committed make the call
+// fail and say how many, the merge never takes a failure for an empty day,
+// and old values that could not be read fail the day instead of vanishing.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -236,6 +237,37 @@ TEST_F(MergeWriteFailureTest, FailedReadsOfTheNewDatabaseNeverLookLikeAnEmptyDay
       EXPECT_GT(summary.Faults(), 0u);
     }
   }
+}
+
+// A backup that exists but cannot be read now is no missing backup: the
+// carry-over and the merge fail instead of going on without its values.
+TEST_F(MergeWriteFailureTest, BackupThatCannotBeReadNowIsNotTakenForAMissingOne) {
+  SqliteFaultPlan plan;
+  plan.failAt = 1;
+  plan.sticky = true;
+  plan.kinds = SqliteOps({SqliteOp::Read});
+  plan.files = PathsContaining("_bak.db");
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "plain");
+    BuildNewRows();
+    std::vector<_struct_cnt_info> rows = {MakeCntRow("20261216_070000", 1, 7, 0)};
+    int reserves = 0, merge = 0;
+    {
+      ScopedSqliteFaults faults(plan);
+      reserves = fast ? manager.GetCntReserveFromOldDBFast(rows) : manager.GetCntReserveFromOldDB(rows);
+      merge = Merge(fast);
+    }
+    EXPECT_EQ(reserves, CRcvDataBaseManager::kBackupUnreadable);
+    EXPECT_EQ(merge, CRcvDataBaseManager::kMergeFailed);
+    EXPECT_TRUE(ReadIdxTable(NewDbPath()).empty());
+    manager.CancelDataBase();
+  }
+  // Without a backup there is nothing to lose: the day goes on.
+  BuildNewRows();
+  std::filesystem::remove(BakDbPath());
+  std::vector<_struct_cnt_info> rows = {MakeCntRow("20261216_070000", 1, 7, 0)};
+  EXPECT_EQ(manager.GetCntReserveFromOldDB(rows), -1);
+  EXPECT_EQ(Merge(false), 0);
 }
 
 }  // namespace
