@@ -3,10 +3,13 @@
 // database that is no database, odd path names and a crowded day folder.
 // Each run must end with clear log lines and lose nothing it does not delete
 // on purpose.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
