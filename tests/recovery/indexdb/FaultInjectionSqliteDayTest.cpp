@@ -121,6 +121,11 @@ class SqliteDayFaultTest : public ::testing::TestWithParam<bool> {
   // The day to build, and its uninterrupted run.
   void UseDay(const DayInput& day) {
     input = day;
+    // The old database is written once; each run starts from a copy.
+    const std::string original = m_originals.path() + "/20261216.db";
+    std::filesystem::remove(original);
+    ASSERT_EQ(WriteDayDatabase(original, input.oldIdx, input.oldCnt), 0);
+    oldBytes = ReadBytes(original);
     PrepareDay();
     ObservedManager manager;
     ASSERT_EQ(BuildDayDatabase(manager, m_folder->path(), input, fast()), DayEnd::Rebuilt);
@@ -129,8 +134,7 @@ class SqliteDayFaultTest : public ::testing::TestWithParam<bool> {
   bool fast() const { return GetParam(); }
   void PrepareDay() {
     m_folder.emplace();
-    ASSERT_EQ(WriteDayDatabase(DbPath(), input.oldIdx, input.oldCnt), 0);
-    oldBytes = ReadBytes(DbPath());
+    std::ofstream(DbPath(), std::ios::binary) << oldBytes;
   }
   std::string DbPath() const { return m_folder->path() + "/20261216.db"; }
 
@@ -183,6 +187,7 @@ class SqliteDayFaultTest : public ::testing::TestWithParam<bool> {
 
   DayInput input;
   std::map<std::string, std::vector<SqlRow>> reference;
+  TempFolder m_originals;
   std::optional<TempFolder> m_folder;
   std::string oldBytes;
 };
