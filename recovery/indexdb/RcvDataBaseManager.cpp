@@ -9,6 +9,7 @@
 #include "recovery/indexdb/IdxSchema.h"
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RowBinding.h"
+#include "recovery/indexdb/RowFailure.h"
 #include "recovery/indexdb/SqlExecText.h"
 
 namespace {
@@ -207,23 +208,30 @@ int CRcvDataBaseManager::InsertIdxRows(const std::vector<_struct_idx_info>& rows
   return InsertRowsInTransaction(insertion, rows.size(), clean);
 }
 
+int CRcvDataBaseManager::NotCommitted(const RowInsertion& insertion, size_t rowCount, int result) {
+  DB_LOG(kErr, "{3112}Rows not committed [table:%s][rows:%zu][date:%d]", insertion.table, rowCount, m_nDate);
+  return result;
+}
+
 int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, size_t rowCount, bool& clean) {
   clean = false;
   idxdb::SqliteConnection db;
-  if (OpenNewDataBase(db) != SQLITE_OK) return -1;
+  if (OpenNewDataBase(db) != SQLITE_OK) return NotCommitted(insertion, rowCount, -1);
   // The rollback journal in memory spares creating and deleting a journal
   // file per insertion; a statement or transaction that fails still rolls
-  // back. Only a crash can then leave the new database broken, and a new
-  // database is never used unless its day completed: FinalizeDataBase copies
-  // it over the current one after the merge, and the next run of an
-  // interrupted day deletes it before it starts.
+  // back. Only a crash, or a failure while a failed COMMIT is undone, can
+  // then leave the new database broken, and a broken new database is never
+  // installed: any insertion that does not commit fails the day, whose
+  // CancelDataBase deletes the new database; FinalizeDataBase installs it
+  // only after every insertion and the merge succeeded in the same run; and
+  // the next run of an interrupted day deletes it before it starts.
   sqlite3_exec(db.get(), "PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);
   idxdb::SqliteStatement stmt;
   int rc = stmt.Prepare(db.get(), idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount));
   if (rc != SQLITE_OK) {
     DB_LOG(kErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
     CloseLogged(db);
-    return -1;
+    return NotCommitted(insertion, rowCount, -1);
   }
   // Several rows a statement when asked and there are that many; without
   // that statement the rows go one by one.
@@ -231,55 +239,85 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, 
   if (insertion.rowsPerStatement > 1 && rowCount >= static_cast<size_t>(insertion.rowsPerStatement))
     batch.Prepare(db.get(), idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount,
                                                    insertion.rowsPerStatement));
+  // Without a transaction each row would commit alone: a failure part-way
+  // would leave a part of the rows.
   rc = SqlExec(db.get(), "BEGIN;", kTransactionBusyTimeoutMs, kTransactionAttempts);
-  bool allWell = rc == SQLITE_OK;
-  if (rc != SQLITE_OK) DB_LOG(kErr, "{3103}SqlExec(BEGIN) [err:%d][date:%d]", rc, m_nDate);
+  if (rc != SQLITE_OK) {
+    DB_LOG(kErr, "{3103}SqlExec(BEGIN) [err:%d][date:%d]", rc, m_nDate);
+    return EndFailedInsertion(db, stmt, insertion, rowCount, rc);
+  }
 
+  bool skipped = false;
+  int failure = SQLITE_OK;
   size_t next = 0;
   if (batch.IsPrepared()) {
     const size_t perStatement = static_cast<size_t>(insertion.rowsPerStatement);
-    for (; rowCount - next >= perStatement; next += perStatement)
-      if (!InsertBatch(batch, insertion, next)) allWell &= InsertEachRow(stmt, insertion, next, next + perStatement);
+    for (; failure == SQLITE_OK && rowCount - next >= perStatement; next += perStatement) {
+      rc = InsertBatch(batch, insertion, next);
+      if (rc == SQLITE_DONE) continue;
+      if (idxdb::IsRowRefusedForItsContent(rc)) {
+        failure = InsertEachRow(stmt, insertion, next, next + perStatement, skipped);
+      } else {
+        // What the row-by-row insertion logs for the row that meets it.
+        DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+        failure = rc;
+      }
+    }
   }
-  allWell &= InsertEachRow(stmt, insertion, next, rowCount);
+  if (failure == SQLITE_OK) failure = InsertEachRow(stmt, insertion, next, rowCount, skipped);
   batch.Finalize();
+  if (failure != SQLITE_OK) return EndFailedInsertion(db, stmt, insertion, rowCount, failure);
 
   rc = SqlExec(db.get(), "COMMIT;", kTransactionBusyTimeoutMs, kTransactionAttempts);
   if (rc != SQLITE_OK) {
-    allWell = false;
     DB_LOG(kErr, "{3105}SqlExec(COMMIT) [err:%d][date:%d]", rc, m_nDate);
+    return EndFailedInsertion(db, stmt, insertion, rowCount, rc);
   }
   FinalizeLogged(stmt);
   CloseLogged(db);
-  clean = allWell;
+  clean = !skipped;
   return 0;
 }
 
-bool CRcvDataBaseManager::InsertBatch(idxdb::SqliteStatement& batch, const RowInsertion& insertion, size_t first) {
+int CRcvDataBaseManager::EndFailedInsertion(idxdb::SqliteConnection& db, idxdb::SqliteStatement& stmt,
+                                            const RowInsertion& insertion, size_t rowCount, int result) {
+  stmt.Reset();
+  // SQLite may have rolled the transaction back itself (a full disk, an I/O
+  // error); otherwise nothing of it may stay.
+  if (sqlite3_get_autocommit(db.get()) == 0) sqlite3_exec(db.get(), "ROLLBACK;", nullptr, nullptr, nullptr);
+  FinalizeLogged(stmt);
+  CloseLogged(db);
+  return NotCommitted(insertion, rowCount, result);
+}
+
+int CRcvDataBaseManager::InsertBatch(idxdb::SqliteStatement& batch, const RowInsertion& insertion, size_t first) {
   batch.Reset();
   for (int r = 0; r < insertion.rowsPerStatement; ++r)
     insertion.bind(batch, 1 + r * insertion.columnCount, first + static_cast<size_t>(r));
-  // A statement that fails undoes all of its rows; the caller then writes
-  // them one by one, so that exactly the rows that fail alone are missing
-  // and logged, as when every row has its own statement.
-  if (batch.Step() == SQLITE_DONE) return true;
+  // A statement that fails undoes all of its rows; when a row's content is
+  // at fault the caller then writes them one by one, so that exactly the
+  // rows refused alone are missing and logged, as when every row has its
+  // own statement.
+  const int rc = batch.Step();
   batch.Reset();
-  return false;
+  return rc;
 }
 
-bool CRcvDataBaseManager::InsertEachRow(idxdb::SqliteStatement& stmt, const RowInsertion& insertion, size_t begin,
-                                        size_t end) {
-  bool allWell = true;
-  for (size_t i = begin; i < end; ++i) {
+int CRcvDataBaseManager::InsertEachRow(idxdb::SqliteStatement& stmt, const RowInsertion& insertion, size_t begin,
+                                       size_t end, bool& skipped) {
+  int failure = SQLITE_OK;
+  for (size_t i = begin; i < end && failure == SQLITE_OK; ++i) {
     stmt.Reset();
     insertion.bind(stmt, 1, i);
-    int rc = stmt.Step();
-    if (rc != SQLITE_DONE) {
-      allWell = false;
-      DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
-    }
+    const int rc = stmt.Step();
+    if (rc == SQLITE_DONE) continue;
+    DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    if (idxdb::IsRowRefusedForItsContent(rc))
+      skipped = true;
+    else
+      failure = rc;
   }
   // Reset so the statement holds no read or write of the transaction open.
   stmt.Reset();
-  return allWell;
+  return failure;
 }

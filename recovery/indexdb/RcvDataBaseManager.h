@@ -32,6 +32,13 @@ class CRcvDataBaseManager {
 
   // Result of GetIdxAndInsert when it saw a cancel.
   static constexpr int kMergeCancelled = 2;
+  // Result of GetIdxAndInsert when the recordings could not be listed or
+  // read, their old rows not read from the backup, or their rows not
+  // committed.
+  static constexpr int kMergeFailed = -1;
+  // Result of GetCntReserveFromOldDB when the backup exists but could not be
+  // read (the day must not go on without its old values).
+  static constexpr int kBackupUnreadable = -5;
 
   CRcvDataBaseManager();
   virtual ~CRcvDataBaseManager() = default;
@@ -148,15 +155,37 @@ class CRcvDataBaseManager {
   };
   int InsertCntRows(const std::vector<_struct_cnt_info>& rows, int rowsPerStatement);
   int InsertIdxRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement);
+  // The merge's insertion of the recording rows: 0, or kMergeFailed when
+  // rows were not committed.
+  int InsertMergedRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement);
+  // GetIdxInfoFromNewDB; `recordingAtFault` tells a failure that comes from
+  // the recording's own minute rows from one of the database.
+  int ReadNewTotals(_struct_idx_info& record, bool& recordingAtFault);
+  // GetIdxInfoFromOldDB for `record`'s recording into `old`; `unreadable`
+  // when the backup exists but could not be read.
+  int ReadOldRow(const _struct_idx_info& record, _struct_idx_info& old, bool& unreadable);
+  // Whether a failed read of the backup (its SQLite result) was a passing
+  // failure of a backup that exists, rather than no or no usable backup.
+  bool IsBackupUnreadable(int sqliteResult) const;
   // Writes rowCount rows in one transaction, `rowsPerStatement` rows a
-  // statement (the rest one by one); -1 when the new database cannot be
-  // opened or the one-row statement not prepared. `clean` tells whether
-  // BEGIN, every row and COMMIT succeeded.
+  // statement (the rest one by one). 0 when the transaction committed; -1
+  // when the new database cannot be opened or the one-row statement not
+  // prepared; else the SQLite result of the BEGIN, row or COMMIT that failed
+  // (nothing of the call is then committed). Rows refused for their own
+  // content are skipped and logged; `clean` tells whether none was.
   int InsertRowsInTransaction(const RowInsertion& insertion, size_t rowCount, bool& clean);
-  // One statement's rows; false (nothing written) when it failed.
-  bool InsertBatch(idxdb::SqliteStatement& batch, const RowInsertion& insertion, size_t first);
-  // Rows begin..end, a statement each; false when any failed (each logged).
-  bool InsertEachRow(idxdb::SqliteStatement& stmt, const RowInsertion& insertion, size_t begin, size_t end);
+  // One statement's rows: SQLITE_DONE, or the failure (nothing written).
+  int InsertBatch(idxdb::SqliteStatement& batch, const RowInsertion& insertion, size_t first);
+  // Rows begin..end, a statement each, each failure logged; sets `skipped`
+  // for a row refused for its content. SQLITE_OK, or the first other failure
+  // (the rows after it are not tried).
+  int InsertEachRow(idxdb::SqliteStatement& stmt, const RowInsertion& insertion, size_t begin, size_t end,
+                    bool& skipped);
+  // Rolls back what is left of a failed insertion, closes, logs the rows
+  // lost and gives `result`.
+  int EndFailedInsertion(idxdb::SqliteConnection& db, idxdb::SqliteStatement& stmt, const RowInsertion& insertion,
+                         size_t rowCount, int result);
+  int NotCommitted(const RowInsertion& insertion, size_t rowCount, int result);
   int OpenNewDataBase(idxdb::SqliteConnection& db);
   void CloseLogged(idxdb::SqliteConnection& db);
   void FinalizeLogged(idxdb::SqliteStatement& stmt);

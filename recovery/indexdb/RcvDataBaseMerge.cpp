@@ -9,6 +9,7 @@
 #include "recovery/indexdb/ProbedValues.h"
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
+#include "recovery/indexdb/RowFailure.h"
 
 using idxdb::kLogErr;
 using idxdb::kLogInf;
@@ -81,12 +82,16 @@ void TakeOverIfValid(bool valid, int32_t value, int32_t& target, bool& changed) 
 
 bool CRcvDataBaseManager::IsHexString(const std::string& text) { return idxdb::IsUpperHexText(text); }
 
+bool CRcvDataBaseManager::IsBackupUnreadable(int sqliteResult) const {
+  return idxdb::IsPassingReadFailure(sqliteResult) && m_pFileOps->Exists(m_strBakDBPath);
+}
+
 int CRcvDataBaseManager::GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& rows) {
   idxdb::SqliteConnection db;
   int rc = db.OpenReadOnly(m_strBakDBPath);
   if (rc != SQLITE_OK) {
     DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
-    return -1;
+    return IsBackupUnreadable(rc) ? kBackupUnreadable : -1;
   }
   int result = 0;
   for (_struct_cnt_info& row : rows) {
@@ -94,19 +99,26 @@ int CRcvDataBaseManager::GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& r
     rc = stmt.Prepare(db.get(), kSelectOldReserveSql);
     if (rc != SQLITE_OK) {
       DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
-      result = -1;
+      result = IsBackupUnreadable(rc) ? kBackupUnreadable : -1;
       break;
     }
     stmt.BindText(1, row.rec_id);
     stmt.BindInt(2, row.cam_id);
     stmt.BindInt(3, row.hour);
     stmt.BindInt(4, row.minute);
-    while (stmt.Step() == SQLITE_ROW) {
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
       if (stmt.IsNull(0)) continue;
       row.reserve01 = stmt.ColumnText(0);
       break;
     }
     FinalizeLogged(stmt);
+    // A damaged backup ends a lookup silently; one that cannot be read now
+    // would lose the minute's value.
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && IsBackupUnreadable(rc)) {
+      DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+      result = kBackupUnreadable;
+      break;
+    }
   }
   CloseLogged(db);
   return result;
@@ -141,6 +153,12 @@ int CRcvDataBaseManager::GetRecIDArrayFromNewDB(std::vector<_struct_idx_info>& o
 }
 
 int CRcvDataBaseManager::GetIdxInfoFromNewDB(_struct_idx_info& record) {
+  bool recordingAtFault = false;
+  return ReadNewTotals(record, recordingAtFault);
+}
+
+int CRcvDataBaseManager::ReadNewTotals(_struct_idx_info& record, bool& recordingAtFault) {
+  recordingAtFault = false;
   idxdb::SqliteConnection db;
   if (OpenNewDataBase(db) != SQLITE_OK) return -1;
   idxdb::SqliteStatement stmt;
@@ -160,6 +178,7 @@ int CRcvDataBaseManager::GetIdxInfoFromNewDB(_struct_idx_info& record) {
     }
     if (rc != SQLITE_DONE) {
       DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+      recordingAtFault = idxdb::IsTotalsStepFailureOfTheRecording(rc);
       result = -1;
     }
     FinalizeLogged(stmt);
@@ -169,31 +188,42 @@ int CRcvDataBaseManager::GetIdxInfoFromNewDB(_struct_idx_info& record) {
 }
 
 int CRcvDataBaseManager::GetIdxInfoFromOldDB(_struct_idx_info& record) {
+  bool unreadable = false;
+  const _struct_idx_info keys = record;
+  return ReadOldRow(keys, record, unreadable);
+}
+
+int CRcvDataBaseManager::ReadOldRow(const _struct_idx_info& record, _struct_idx_info& old, bool& unreadable) {
+  unreadable = false;
   idxdb::SqliteConnection db;
   // Read-only: a missing backup must stay missing, never become an empty file.
   int rc = db.OpenReadOnly(m_strBakDBPath);
   if (rc != SQLITE_OK) {
     DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
+    unreadable = IsBackupUnreadable(rc);
     return -2;
   }
   idxdb::SqliteStatement stmt;
   rc = stmt.Prepare(db.get(), SelectOldIdxSql());
   if (rc != SQLITE_OK) {
     DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
+    unreadable = IsBackupUnreadable(rc);
     CloseLogged(db);
     return -3;
   }
-  // Bind copies of the keys: reading a row overwrites the record.
+  // Bind copies of the keys: reading a row overwrites `old`, which may be
+  // `record` itself.
   const std::string recId = record.rec_id;
   stmt.BindText(1, recId);
   stmt.BindInt(2, record.cam_id);
   int result = -1;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     result = 0;
-    idxdb::ReadIdxRow(stmt, record);  // several rows: the last one wins
+    idxdb::ReadIdxRow(stmt, old);  // several rows: the last one wins
   }
   if (rc != SQLITE_DONE) {
     DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    unreadable = IsBackupUnreadable(rc);
     result = -4;
   }
   FinalizeLogged(stmt);
@@ -250,8 +280,9 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
   int rc = GetRecIDArrayFromNewDB(recordings);
   if (rc != 0) {
     DB_LOG(kLogErr, "{3109}GetRecIDArrayFromNewDB() [err:%d][date:%d]", rc, m_nDate);
-    return -1;
+    return kMergeFailed;
   }
+  // The list was read to its end: the new cnt_tb really holds no row.
   if (recordings.empty()) {
     DeleteDataBaseAll();
     return 0;
@@ -271,24 +302,37 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     record.date = DateFromRecId(record.rec_id);
     record.active_flg = IDX_FLAG_ACTIVE;
 
-    rc = GetIdxInfoFromNewDB(record);
+    bool recordingAtFault = false;
+    rc = ReadNewTotals(record, recordingAtFault);
     if (rc != 0) {
       DB_LOG(kLogErr, "{3110}GetIdxInfoFromNewDB() [err:%d][date:%d]", rc, m_nDate);
+      // Only a recording whose own minute rows cannot be summed is left out;
+      // a database that cannot be read would lose the recording's old row.
+      if (!recordingAtFault) return kMergeFailed;
       continue;
     }
     if (IsCancelRequested()) return kMergeCancelled;
 
     _struct_idx_info old;
     ResetIdxInfo(old);
-    old.rec_id = record.rec_id;
-    old.cam_id = record.cam_id;
-    rc = GetIdxInfoFromOldDB(old);
+    bool unreadable = false;
+    rc = ReadOldRow(record, old, unreadable);
+    // Without the old row the recording would lose its keywords for good.
+    if (unreadable) return kMergeFailed;
     CompleteRecording(rc, old, probed, record);
     rows.push_back(std::move(record));
     m_nProgress = static_cast<int>((i + 1) * 100 / count);
   }
 
-  rc = InsertIDXArray(rows);
-  if (rc != 0) DB_LOG(kLogErr, "{3111}InsertIDXArray() [err:%d][date:%d]", rc, m_nDate);
-  return 0;
+  return InsertMergedRows(rows, 1);
+}
+
+int CRcvDataBaseManager::InsertMergedRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement) {
+  const int rc = InsertIdxRows(rows, rowsPerStatement);
+  if (rc == 0) return 0;
+  DB_LOG(kLogErr, "{3111}InsertIDXArray() [err:%d][date:%d]", rc, m_nDate);
+  // Rows that were built but not committed fail the day, which then keeps
+  // its old database; with no row to write (every recording's totals
+  // failed for its own minute rows) the day goes on with the minute rows.
+  return rows.empty() ? 0 : kMergeFailed;
 }

@@ -22,7 +22,6 @@
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/indexdb/RecordingTotals.h"
 
-using idxdb::kLogErr;
 
 // ---------------------------------------------------------------------------
 // reserve01 carry-over
@@ -215,9 +214,9 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
     if (!oldInMemory) {
       _struct_idx_info old;
       ResetIdxInfo(old);
-      old.rec_id = record.rec_id;
-      old.cam_id = record.cam_id;
-      rc = GetIdxInfoFromOldDB(old);
+      bool unreadable = false;
+      rc = ReadOldRow(record, old, unreadable);
+      if (unreadable) return kMergeFailed;
       CompleteRecording(rc, old, probed, record);
     } else if (const _struct_idx_info* old = oldRows.Find(record.rec_id, record.cam_id)) {
       CompleteRecording(0, *old, probed, record);
@@ -230,7 +229,5 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
     m_nProgress = static_cast<int>((i + 1) * 100 / count);
   }
 
-  int rc = InsertIdxRows(rows, kRowsPerStatementFast);
-  if (rc != 0) DB_LOG(kLogErr, "{3111}InsertIDXArray() [err:%d][date:%d]", rc, m_nDate);
-  return 0;
+  return InsertMergedRows(rows, kRowsPerStatementFast);
 }

@@ -327,10 +327,16 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     Cancel(index, item);
     return CameraEnd::Cancelled;
   }
-  if (m_bPlainAlgorithm)
-    m_db.GetCntReserveFromOldDB(lists.arCNTDone);
-  else
-    m_db.GetCntReserveFromOldDBFast(lists.arCNTDone);
+  result = m_bPlainAlgorithm ? m_db.GetCntReserveFromOldDB(lists.arCNTDone)
+                            : m_db.GetCntReserveFromOldDBFast(lists.arCNTDone);
+  // Only a backup that cannot be read now stops the day: its reserve01
+  // values would be lost for good. No or a damaged backup has none to lose.
+  if (result == CRcvDataBaseManager::kBackupUnreadable) {
+    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+                   "{3009}GetCntReserveFromOldDB() [err:%d][date:%d]", result, day);
+    FailDay(index, kTextReasonInsertRows, item);
+    return CameraEnd::Failed;
+  }
   result = m_bPlainAlgorithm ? m_db.InsertCNTArray(lists.arCNTDone) : m_db.InsertCNTArrayFast(lists.arCNTDone);
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,

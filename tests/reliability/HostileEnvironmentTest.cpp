@@ -86,27 +86,6 @@ StoreReference* HostileEnvironmentTest::s_reference = nullptr;
 
 // ---- a save folder on a small disk that fills up -------------------------------
 
-// A private mount namespace for this test program, so that the small disk
-// is seen by it and its children only. False without the privilege.
-bool EnterPrivateMounts() {
-  static const bool entered = ::unshare(CLONE_NEWNS) == 0 &&
-                              ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  return entered;
-}
-
-// Takes all free space of the file system at `folder` except `leave` bytes.
-bool FillDisk(const std::string& folder, long long leave) {
-  struct statvfs info {};
-  if (::statvfs(folder.c_str(), &info) != 0) return false;
-  const long long free = static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
-  if (free <= leave) return true;
-  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool filled = ::posix_fallocate(fd, 0, free - leave) == 0;
-  ::close(fd);
-  return filled;
-}
-
 TEST_F(HostileEnvironmentTest, FullDiskFailsDaysCleanlyAndARunWithSpaceCompletesThem) {
   if (!EnterPrivateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
   // Free bytes left when the run starts: none, a few database pages, about

@@ -55,6 +55,15 @@ struct StoreReference {
 // when all went well, else what failed.
 std::string BuildReference(const std::string& folder, StoreReference& reference);
 
+// A private mount namespace for this test program, so that a small disk
+// (a tmpfs) is seen by it and its children only. False without the
+// privilege (CAP_SYS_ADMIN).
+bool EnterPrivateMounts();
+
+// Takes all free space of the file system at `folder` except `leave` bytes
+// (into the file "filler" there).
+bool FillDisk(const std::string& folder, long long leave);
+
 // Writes a tool folder: etc/config4.ini with an empty section MAIN.
 bool WriteToolFolder(const std::string& toolDir);
 

@@ -1,13 +1,16 @@
 // InsertCNTArrayFast, which writes several minute rows a statement, against
 // InsertCNTArray: the same rows under the same ids, the same sequence, the
 // same results and log lines, whether or not the rows fill whole statements
-// and whether or not some rows fail.
+// and whether or not some rows fail, for their own content or because the
+// database fails under them.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
+#include "recovery/indexdb/testing/SqliteFaultVfs.h"
 
 namespace indexdb_test {
 namespace {
@@ -15,6 +18,10 @@ namespace {
 using idxdb::testing::ExecOnDatabase;
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::QueryDatabase;
+using idxdb::testing::ScopedSqliteFaults;
+using idxdb::testing::SqliteFaultPlan;
+using idxdb::testing::SqliteOp;
+using idxdb::testing::SqliteOps;
 using idxdb::testing::SqlRow;
 
 constexpr int kDay = 20261216;
@@ -39,9 +46,9 @@ std::vector<_struct_cnt_info> MinuteRows(int count, int firstMinute) {
 }
 
 // Inserts each batch of rows in a fresh day, after `prepare` ran on the new
-// database.
+// database, with SQLite failing as `faults` plans (when given).
 InsertOutcome Insert(bool fast, const std::vector<std::vector<_struct_cnt_info>>& batches,
-                     const std::string& prepare = "") {
+                     const std::string& prepare = "", const std::optional<SqliteFaultPlan>& faults = {}) {
   TempFolder folder;
   CRcvDataBaseManager manager;
   InsertOutcome out;
@@ -52,16 +59,21 @@ InsertOutcome Insert(bool fast, const std::vector<std::vector<_struct_cnt_info>>
   if (!prepare.empty()) {
     EXPECT_EQ(ExecOnDatabase(manager.m_strNewDBPath, prepare), 0);
   }
-  for (const auto& rows : batches)
-    out.results.push_back(fast ? manager.InsertCNTArrayFast(rows) : manager.InsertCNTArray(rows));
+  {
+    std::optional<ScopedSqliteFaults> scope;
+    if (faults) scope.emplace(*faults);
+    for (const auto& rows : batches)
+      out.results.push_back(fast ? manager.InsertCNTArrayFast(rows) : manager.InsertCNTArray(rows));
+  }
   out.rows = QueryDatabase(manager.m_strNewDBPath, "SELECT * FROM cnt_tb ORDER BY cnt_id;");
   out.sequence = QueryDatabase(manager.m_strNewDBPath, "SELECT * FROM sqlite_sequence ORDER BY name;");
   return out;
 }
 
-void ExpectSameInsertion(const std::vector<std::vector<_struct_cnt_info>>& batches, const std::string& prepare = "") {
-  const InsertOutcome plain = Insert(false, batches, prepare);
-  const InsertOutcome fast = Insert(true, batches, prepare);
+void ExpectSameInsertion(const std::vector<std::vector<_struct_cnt_info>>& batches, const std::string& prepare = "",
+                         const std::optional<SqliteFaultPlan>& faults = {}) {
+  const InsertOutcome plain = Insert(false, batches, prepare, faults);
+  const InsertOutcome fast = Insert(true, batches, prepare, faults);
   EXPECT_EQ(fast.results, plain.results);
   EXPECT_EQ(fast.rows, plain.rows);
   EXPECT_EQ(fast.sequence, plain.sequence);
@@ -89,6 +101,44 @@ TEST(FastInsertTest, FailingRowsInsideAndOutsideWholeStatementsAreTheSame) {
   // Every row refused: nothing written, each row logged.
   ExpectSameInsertion({MinuteRows(70, 0)}, "CREATE TRIGGER refuse BEFORE INSERT ON cnt_tb "
                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+}
+
+// A statement that fails for want of the database (here SQLite's own
+// integer overflow in a trigger, SQLITE_ERROR) ends the insertion at once in
+// both ways: one line for it, the transaction rolled back, the rows counted.
+TEST(FastInsertTest, FailedStatementEndsBothInsertionsAlike) {
+  const std::string refuseThenBreak =
+      "CREATE TRIGGER refuse BEFORE INSERT ON cnt_tb WHEN NEW.minute IN (3, 17) AND NEW.hour = 0 "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+      "CREATE TRIGGER broken BEFORE INSERT ON cnt_tb WHEN NEW.minute = 40 AND NEW.hour = 1 "
+      "BEGIN SELECT abs(-9223372036854775807 - 1); END;";
+  const InsertOutcome fast = Insert(true, {MinuteRows(40, 0), MinuteRows(200, 40), MinuteRows(5, 240)}, refuseThenBreak);
+  EXPECT_EQ(fast.results, (std::vector<int>{0, SQLITE_ERROR, 0}));
+  EXPECT_EQ(fast.rows.size(), 38u + 5u);
+  ExpectSameInsertion({MinuteRows(40, 0), MinuteRows(200, 40), MinuteRows(5, 240)}, refuseThenBreak);
+}
+
+// SQLite's writes, locks or room failing under the insertions: the same
+// failed calls, rows and log lines.
+TEST(FastInsertTest, WriteFailuresEndBothInsertionsAlike) {
+  SqliteFaultPlan brokenWrites;
+  brokenWrites.failAt = 1;
+  brokenWrites.sticky = true;
+  brokenWrites.kinds = SqliteOps({SqliteOp::Write});
+  SqliteFaultPlan refusedLock = brokenWrites;
+  refusedLock.kinds = SqliteOps({SqliteOp::Lock});
+  refusedLock.lockError = SQLITE_BUSY;
+  SqliteFaultPlan fullDisk;
+  fullDisk.kinds = 0;
+  fullDisk.maxFileSize = 4 * 4096;  // the first insertions fit, the later ones do not
+  for (const auto& [name, plan] : std::vector<std::pair<std::string, SqliteFaultPlan>>{
+           {"broken writes", brokenWrites}, {"refused lock", refusedLock}, {"full disk", fullDisk}}) {
+    SCOPED_TRACE(name);
+    ExpectSameInsertion({MinuteRows(40, 0), MinuteRows(3, 40), MinuteRows(300, 43), MinuteRows(33, 343)}, "", plan);
+    const InsertOutcome fast = Insert(true, {MinuteRows(300, 0)}, "", plan);
+    EXPECT_NE(fast.results.at(0), 0);
+    EXPECT_TRUE(fast.rows.empty());
+  }
 }
 
 TEST(FastInsertTest, UnopenableNewDatabaseFailsAsTheRowByRowInsertion) {

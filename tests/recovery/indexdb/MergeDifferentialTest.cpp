@@ -18,6 +18,7 @@
 #include "recovery/indexdb/IdxSchema.h"
 #include "recovery/indexdb/SqliteHandles.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
+#include "recovery/indexdb/testing/SqliteFaultVfs.h"
 
 namespace indexdb_test {
 namespace {
@@ -27,6 +28,10 @@ using idxdb::testing::MakeCntRow;
 using idxdb::testing::MakeIdxRow;
 using idxdb::testing::OldCntRow;
 using idxdb::testing::QueryDatabase;
+using idxdb::testing::ScopedSqliteFaults;
+using idxdb::testing::SqliteFaultPlan;
+using idxdb::testing::SqliteOp;
+using idxdb::testing::SqliteOps;
 using idxdb::testing::SqlRow;
 using idxdb::testing::WriteDayDatabase;
 
@@ -34,6 +39,19 @@ constexpr int kDay = 20261216;
 
 // A connection that holds a write lock on a database between two events.
 std::shared_ptr<idxdb::SqliteConnection> g_lockHolder;
+// SQLite's file operations failing between two events.
+std::unique_ptr<ScopedSqliteFaults> g_sqliteFaults;
+
+// Every write of the new database fails from the first on, as on a disk
+// that broke or filled up.
+SqliteFaultPlan NewDatabaseWritesFail() {
+  SqliteFaultPlan plan;
+  plan.failAt = 1;
+  plan.sticky = true;
+  plan.kinds = SqliteOps({SqliteOp::Write});
+  plan.files = idxdb::testing::PathsContaining("_new.db");
+  return plan;
+}
 
 // What the run hands the database for one day, and the recorder's old rows.
 struct DayInput {
@@ -159,8 +177,10 @@ struct DayEvents {
 
 // Prepares the current database (a day input, then `damage`) in a folder of
 // its own, builds the day one way and records what came of it.
+// `mergeFaults`, when given, makes SQLite fail as planned during the merge.
 DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::string& dbPath)>& damage, bool fast,
-                    int cancelAtCheck = 0, const DayEvents& events = {}) {
+                    int cancelAtCheck = 0, const DayEvents& events = {},
+                    const std::optional<SqliteFaultPlan>& mergeFaults = {}) {
   TempFolder folder;
   const std::string dbPath = folder.path() + "/20261216.db";
   if (damage) damage(dbPath);
@@ -185,8 +205,12 @@ DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::s
     if (events.afterCamera) events.afterCamera(manager, camera);
   }
   if (events.beforeMerge) events.beforeMerge(manager);
-  out.mergeResult = fast ? manager.GetIdxAndInsertFast(input.resolutions, input.sounds)
-                         : manager.GetIdxAndInsert(input.resolutions, input.sounds);
+  {
+    std::optional<ScopedSqliteFaults> faults;
+    if (mergeFaults) faults.emplace(*mergeFaults);
+    out.mergeResult = fast ? manager.GetIdxAndInsertFast(input.resolutions, input.sounds)
+                           : manager.GetIdxAndInsert(input.resolutions, input.sounds);
+  }
   out.progress = manager.m_nProgress;
   out.counts = manager.FastPathCountsForTesting();
   out.files = folder.Files();
@@ -201,9 +225,10 @@ DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::s
 // Returns what the fast way did, for checks of the way it went.
 CRcvDataBaseManager::FastPathCounts ExpectSameOutcome(const DayInput& input,
                                                       const std::function<void(const std::string&)>& damage,
-                                                      int cancelAtCheck = 0, const DayEvents& events = {}) {
-  const DayOutcome plain = BuildDay(input, damage, false, cancelAtCheck, events);
-  const DayOutcome fast = BuildDay(input, damage, true, cancelAtCheck, events);
+                                                      int cancelAtCheck = 0, const DayEvents& events = {},
+                                                      const std::optional<SqliteFaultPlan>& mergeFaults = {}) {
+  const DayOutcome plain = BuildDay(input, damage, false, cancelAtCheck, events, mergeFaults);
+  const DayOutcome fast = BuildDay(input, damage, true, cancelAtCheck, events, mergeFaults);
   EXPECT_EQ(fast.reserveResults, plain.reserveResults);
   EXPECT_EQ(fast.mergeResult, plain.mergeResult);
   EXPECT_EQ(fast.progress, plain.progress);
@@ -424,6 +449,11 @@ TEST(MergeDifferentialTest, DatabasesChangedDuringTheDayGiveTheSameDatabases) {
           g_lockHolder = holder;
         },
         [](CRcvDataBaseManager&, size_t) { g_lockHolder.reset(); }, nullptr}},
+      {"new database not written while a camera's rows go in",
+       {[](CRcvDataBaseManager&, size_t camera) {
+          if (camera == 1) g_sqliteFaults = std::make_unique<ScopedSqliteFaults>(NewDatabaseWritesFail());
+        },
+        [](CRcvDataBaseManager&, size_t) { g_sqliteFaults.reset(); }, nullptr}},
   };
   for (const auto& [name, events] : cases) {
     SCOPED_TRACE(name);
@@ -445,6 +475,20 @@ TEST(MergeDifferentialTest, MinuteSizesThatOverflowASumGiveTheSameDatabases) {
   for (auto& rows : input.cameras)
     for (_struct_cnt_info& row : rows) row.size = INT64_MAX / 2;
   ExpectSameOutcome(input, OldDbThen(input, ""));
+}
+
+// The recording rows cannot be committed: both merges fail alike and leave
+// the day's files for the caller to restore.
+TEST(MergeDifferentialTest, UncommittedRecordingRowsFailBothMergesAlike) {
+  for (unsigned seed : {2u, 8u}) {
+    SCOPED_TRACE(seed);
+    const DayInput input = MakeDay(seed, static_cast<int>(seed) * 10);
+    ExpectSameOutcome(input, OldDbThen(input, ""), 0, {}, NewDatabaseWritesFail());
+    const DayOutcome fast = BuildDay(input, OldDbThen(input, ""), true, 0, {}, NewDatabaseWritesFail());
+    EXPECT_EQ(fast.mergeResult, CRcvDataBaseManager::kMergeFailed);
+    EXPECT_TRUE(fast.newDb.at("idx_tb").empty());
+    EXPECT_EQ(fast.files, (std::vector<std::string>{"20261216.db", "20261216_bak.db", "20261216_new.db"}));
+  }
 }
 
 TEST(MergeDifferentialTest, EmptyDayDeletesTheSameFiles) {

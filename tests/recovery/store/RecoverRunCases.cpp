@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "recovery/indexdb/testing/SqliteFaultVfs.h"
 #include "recovery/recfile/MediaProbe.h"
 #include "recovery/store/RepairState.h"
 #include "tests/recovery/store/RunHarness.h"
@@ -352,6 +353,69 @@ TEST(RecoverRunTest, InsertFailureForTheSecondCameraFailsOnlyThatDay) {
   EXPECT_EQ(run.Tool().MainKey(kRepairDateKey), "RepairOK");
   EXPECT_EQ(run.Tool().MainKey(kAutoRepairFailCounterKey), "0");
 }
+
+// Where SQLite's file operations fail during a day, and how the day must end.
+struct DatabaseFault {
+  const char* name;
+  const char* file;        // part of the failing file's name
+  bool fromTheMerge;       // armed when the merge starts, else when camera 1 is read
+  idxdb::testing::SqliteOpSet kinds;
+  const char* logged;      // the run's line for the failure
+  int reason;
+};
+
+class RecoverDatabaseFaultTest : public ::testing::TestWithParam<DatabaseFault> {};
+
+// The day fails with its reason and keeps its old database byte for byte,
+// keywords and reserve01 included; the next day is still rebuilt.
+TEST_P(RecoverDatabaseFaultTest, DayFailsAndKeepsItsOldDatabase) {
+  const DatabaseFault fault = GetParam();
+  RunHarness run;
+  run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 60), Recording(1, 9, 0, 60, kNextDay)});
+  _struct_idx_info old = idxdb::testing::MakeIdxRow("20240105080000", 1);
+  old.keyword1 = "0A0B";
+  _struct_cnt_info minute = idxdb::testing::MakeCntRow("20240105080000", 1, 8, 0);
+  minute.reserve01 = "note";
+  ASSERT_EQ(idxdb::testing::WriteDayDatabase(run.DbPath(kDay), {old}, {minute}), 0);
+  const std::string before = ReadAll(run.DbPath(kDay));
+
+  idxdb::testing::SqliteFaultPlan plan;
+  plan.failAt = 1;
+  plan.sticky = true;
+  plan.kinds = fault.kinds;
+  // Only the first day: the next one is rebuilt as usual.
+  plan.files = idxdb::testing::PathsContaining("20240105" + std::string(fault.file));
+  std::unique_ptr<idxdb::testing::ScopedSqliteFaults> faults;
+  const std::string armAt = fault.fromTheMerge ? BuiltInStatusText(kTextMerging) : Reading(1);
+  run.onUpdate = [&](int index, const _struct_item_info& item) {
+    if (index == 0 && item.strText == armAt && !faults)
+      faults = std::make_unique<idxdb::testing::ScopedSqliteFaults>(plan);
+  };
+  run.SelectDays({kDay, kNextDay});
+  run.Run();
+  ASSERT_TRUE(faults && faults->Fired());
+  faults.reset();
+
+  const _struct_item_info failed = run.Item(0);
+  EXPECT_EQ(failed.strText, Failed(fault.reason));
+  EXPECT_FALSE(failed.bCompleted);
+  EXPECT_EQ(run.Tool().LogLinesWith(fault.logged).size(), 1u);
+  EXPECT_EQ(ReadAll(run.DbPath(kDay)), before);
+  EXPECT_EQ(Names(run.DayFolder(kDay)), (std::vector<std::string>{"00001", "00002", "20240105.db"}));
+  EXPECT_TRUE(run.Item(1).bCompleted);
+  EXPECT_EQ(ReadCntTable(run.DbPath(kNextDay)).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RecoverDatabaseFaultTest,
+    ::testing::Values(
+        DatabaseFault{"MinuteRowsNotCommitted", "_new.db", false, idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Write}),
+                      "{3004}InsertCNTArray() [err:10][date:20240105][CAMERA_00001]", kTextReasonInsertRows},
+        DatabaseFault{"RecordingRowsNotCommitted", "_new.db", true, idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Write}),
+                      "{3005}GetIdxAndInsert() [err:-1][date:20240105]", kTextReasonMerge},
+        DatabaseFault{"BackupUnreadable", "_bak.db", false, idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Read}),
+                      "{3009}GetCntReserveFromOldDB() [err:-5][date:20240105][CAMERA_00001]", kTextReasonInsertRows}),
+    [](const ::testing::TestParamInfo<DatabaseFault>& info) { return std::string(info.param.name); });
 
 // Where in a run the cancel arrives.
 enum class CancelAt { CameraScan, Merge };
