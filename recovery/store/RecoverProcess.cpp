@@ -333,7 +333,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
   // values would be lost for good. No or a damaged backup has none to lose.
   if (result == CRcvDataBaseManager::kBackupUnreadable) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
-                   "{3009}GetCntReserveFromOldDB() [err:%d][date:%d]", result, day);
+                   "{3014}GetCntReserveFromOldDB() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;
   }

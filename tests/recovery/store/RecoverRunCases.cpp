@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
         DatabaseFault{"RecordingRowsNotCommitted", "_new.db", true, idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Write}),
                       "{3005}GetIdxAndInsert() [err:-1][date:20240105]", kTextReasonMerge},
         DatabaseFault{"BackupUnreadable", "_bak.db", false, idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Read}),
-                      "{3009}GetCntReserveFromOldDB() [err:-5][date:20240105][CAMERA_00001]", kTextReasonInsertRows}),
+                      "{3014}GetCntReserveFromOldDB() [err:-5][date:20240105][CAMERA_00001]", kTextReasonInsertRows}),
     [](const ::testing::TestParamInfo<DatabaseFault>& info) { return std::string(info.param.name); });
 
 // Where in a run the cancel arrives.
