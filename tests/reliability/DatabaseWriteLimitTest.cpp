@@ -117,8 +117,11 @@ class DatabaseWriteLimitTest : public ::testing::Test {
       EXPECT_EQ(tables, s_pristine);
     }
     if (logged && exitCode == 1) {
-      EXPECT_FALSE(m_tool.LogLinesWith("{3000}").empty() && m_tool.LogLinesWith("{3004}").empty() &&
-                   m_tool.LogLinesWith("{3005}").empty());
+      // Initialisation, a camera's rows, the merge, the old values or the swap.
+      bool said = false;
+      for (const char* code : {"{3000}", "{3004}", "{3005}", "{3009}", "{3014}"})
+        said = said || !m_tool.LogLinesWith(code).empty();
+      EXPECT_TRUE(said);
     }
     makeRoom();
     EXPECT_EQ(Run(save), 0);
