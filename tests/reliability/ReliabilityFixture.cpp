@@ -5,7 +5,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,24 +107,6 @@ std::map<int, DayTables> AllDays(const std::string& save) {
   std::map<int, DayTables> days;
   for (int day : kDays) days[day] = ReadDayTables(DayDatabasePath(save, day));
   return days;
-}
-
-bool EnterPrivateMounts() {
-  static const bool entered = ::unshare(CLONE_NEWNS) == 0 &&
-                              ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  return entered;
-}
-
-bool FillDisk(const std::string& folder, long long leave) {
-  struct statvfs info {};
-  if (::statvfs(folder.c_str(), &info) != 0) return false;
-  const long long free = static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
-  if (free <= leave) return true;
-  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool filled = ::posix_fallocate(fd, 0, free - leave) == 0;
-  ::close(fd);
-  return filled;
 }
 
 bool WriteToolFolder(const std::string& toolDir) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/SmallDisk.h"
+
 namespace reliability {
 
 // The days of the generated store.
@@ -55,14 +57,9 @@ struct StoreReference {
 // when all went well, else what failed.
 std::string BuildReference(const std::string& folder, StoreReference& reference);
 
-// A private mount namespace for this test program, so that a small disk
-// (a tmpfs) is seen by it and its children only. False without the
-// privilege (CAP_SYS_ADMIN).
-bool EnterPrivateMounts();
-
-// Takes all free space of the file system at `folder` except `leave` bytes
-// (into the file "filler" there).
-bool FillDisk(const std::string& folder, long long leave);
+// A small disk for the full-disk probes.
+using testing_disk::EnterPrivateMounts;
+using testing_disk::FillDisk;
 
 // Writes a tool folder: etc/config4.ini with an empty section MAIN.
 bool WriteToolFolder(const std::string& toolDir);

@@ -5,7 +5,6 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 #include "tests/platform/FaultLoop.h"
+#include "tests/platform/SmallDisk.h"
 
 namespace indexdb_test {
 namespace {
@@ -207,23 +207,10 @@ TEST_F(DayBackupTest, DayWhoseBackupCannotBeTakenIsNotTouched) {
   }
 }
 
-// Takes all free space of the file system at `folder` but `leave` bytes.
-bool FillDisk(const std::string& folder, long long leave) {
-  struct statvfs info {};
-  if (::statvfs(folder.c_str(), &info) != 0) return false;
-  const long long free = static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
-  if (free <= leave) return true;
-  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool filled = ::posix_fallocate(fd, 0, free - leave) == 0;
-  ::close(fd);
-  return filled;
-}
-
 // The backup on a small disk with less and less room: it is whole, or the
 // day fails with its database as it was and nothing of ours beside it.
 TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
-  if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+  if (!testing_disk::EnterPrivateMounts())
     GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
   WriteOldDay(100);
   const std::string oldBytes = *Bytes(DbPath());
@@ -238,7 +225,7 @@ TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
     SCOPED_TRACE("bytes left free: " + std::to_string(leave));
     for (const auto& entry : fs::directory_iterator(disk)) fs::remove(entry.path());
     std::ofstream(db, std::ios::binary) << oldBytes;
-    ASSERT_TRUE(FillDisk(disk, leave));
+    ASSERT_TRUE(testing_disk::FillDisk(disk, leave));
 
     CRcvDataBaseManager day;
     LogCapture dayLog;
