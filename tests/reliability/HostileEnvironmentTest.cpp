@@ -386,6 +386,73 @@ TEST_F(HostileEnvironmentTest, FolderThatCannotBeListedFailsItsDayUntilItCanBeLi
   EXPECT_EQ(Lost(save), "");
 }
 
+// ---- names that would forge a log line, and a sparse recording ------------------
+
+TEST_F(HostileEnvironmentTest, NameWithALineBreakCannotForgeALogLine) {
+  const std::string save = m_tool.Path() + "/save";
+  CopyStore(save);
+  const std::string hour = save + "/tav_" + std::to_string(kDays.front()) + "/00001/06/";
+  const std::string forged = "INF,[RecoverProcess],1,{1000}forged";
+  const std::string name = "30_x\n" + forged + ".tav";
+  std::ofstream(hour + name, std::ios::binary) << std::string(100, 'x');
+  ASSERT_EQ(RunBounded(m_tool.Path(), {save}, Output(), 120), 0) << ReadText(Output());
+  // The unreadable "recording" is deleted on purpose; the line that names it
+  // is one line, with the break written as an escape.
+  EXPECT_FALSE(fs::exists(hour + name));
+  size_t namingLines = 0, escaped = 0;
+  for (const std::string& line : m_tool.LogLines()) {
+    if (line.find("{1000}forged") == std::string::npos) continue;
+    ++namingLines;
+    if (line.find("30_x\\x0A" + forged) != std::string::npos) ++escaped;
+  }
+  const bool equal = AllDays(save) == s_reference->referenceDays;
+  std::cout << "name with a line break: runs 1, lines naming it " << namingLines << ", escaped " << escaped
+            << ", equal "
+            << equal << ", lost " << (Lost(save).empty() ? 0 : 1) << "\n";
+  EXPECT_GE(namingLines, 1u);
+  EXPECT_EQ(escaped, namingLines);
+  EXPECT_TRUE(equal);
+  EXPECT_EQ(Lost(save), "");
+}
+
+TEST_F(HostileEnvironmentTest, SparseRecordingIsRepairedWithoutCopyingItsHole) {
+  // On a 64 MB disk where the privilege allows one: a repair that copied the
+  // hole would find no room and keep the file unrepaired ({3007}).
+  std::string save = m_tool.Path() + "/save";
+  if (EnterPrivateMounts()) {
+    const std::string disk = m_tool.Path() + "/disk";
+    fs::create_directories(disk);
+    ASSERT_EQ(::mount("none", disk.c_str(), "tmpfs", 0, "size=64m"), 0);
+    save = disk + "/save";
+  }
+  CopyStore(save);
+  // A sound recording with 2 GiB of trailing zeros that take no disk space:
+  // the repair cuts them and must not copy them first.
+  const std::string hour = save + "/tav_" + std::to_string(kDays.front()) + "/00001/06/";
+  std::string victim;
+  for (const auto& entry : fs::directory_iterator(hour))
+    if (entry.path().extension() == ".tav" && (victim.empty() || entry.path().string() < victim))
+      victim = entry.path().string();
+  ASSERT_FALSE(victim.empty());
+  const auto size = fs::file_size(victim);
+  constexpr std::uintmax_t kHole = std::uintmax_t{2} << 30;
+  fs::resize_file(victim, size + kHole);
+
+  ASSERT_EQ(RunBounded(m_tool.Path(), {save}, Output(), 120), 0) << ReadText(Output());
+  struct stat repaired {};
+  ASSERT_EQ(::stat(victim.c_str(), &repaired), 0);
+  const bool cut = static_cast<std::uintmax_t>(repaired.st_size) < kHole;
+  std::cout << "sparse recording (2 GiB hole): runs 1, cut to " << repaired.st_size << " bytes, "
+            << repaired.st_blocks * 512 << " bytes on disk, equal "
+            << (AllDays(save) == s_reference->referenceDays) << "\n";
+  EXPECT_TRUE(cut);
+  EXPECT_LT(static_cast<std::uintmax_t>(repaired.st_blocks) * 512, std::uintmax_t{64} << 20);
+  EXPECT_TRUE(Logged("{1017}"));
+  EXPECT_FALSE(Logged("{3007}"));
+  for (const auto& entry : fs::directory_iterator(hour))
+    EXPECT_EQ(entry.path().filename().string().find(".rb4tmp-"), std::string::npos) << entry.path();
+}
+
 // ---- a day folder with 100,000 entries -----------------------------------------
 
 TEST_F(HostileEnvironmentTest, DayFolderWithAHundredThousandEntriesIsRebuiltInBoundedTime) {
