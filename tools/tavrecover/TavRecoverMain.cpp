@@ -40,6 +40,14 @@ int main(int argc, char** argv) {
     std::cerr << "tavrecover: " << error << '\n' << tavrecover::UsageText();
     return tavrecover::kExitUsage;
   }
+  if (options.showHelp) {
+    std::cout << tavrecover::HelpText();
+    return tavrecover::kExitCompleted;
+  }
+  if (options.showVersion) {
+    std::cout << tavrecover::VersionText() << '\n';
+    return tavrecover::kExitCompleted;
+  }
   // The texts come from beside the program itself, before --tool-dir moves
   // the program path.
   tavrecover::ToolTexts texts;

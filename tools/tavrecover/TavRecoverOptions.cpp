@@ -26,6 +26,40 @@ const char* UsageText() {
          "  recovery run holds the tool or SAVE_FOLDER (lock file SAVE_FOLDER/.rebuild4.lock)\n";
 }
 
+const char* HelpText() {
+  return "tavrecover rebuilds the index databases of a recording store from its recording\n"
+         "files, as Rebuild4 does in its window. For each day it repairs damaged files,\n"
+         "unites split files, deletes files that stay unreadable, writes a new day\n"
+         "database, carries the recorder's properties and notes over from the old one,\n"
+         "and swaps it in; a day that fails keeps its old database.\n"
+         "\n"
+         "usage: tavrecover [--tool-dir DIR] [--automode] [--delete-unregistered] SAVE_FOLDER [DAY...]\n"
+         "       tavrecover --help | --version\n"
+         "\n"
+         "  SAVE_FOLDER            the save folder that holds the tav_YYYYMMDD day folders\n"
+         "  DAY                    a day to rebuild, YYYYMMDD (default: every day of SAVE_FOLDER)\n"
+         "  --tool-dir DIR         the tool folder: etc/config4.ini is read there, logs and the\n"
+         "                         tool's index tree are written there (default: the folder of\n"
+         "                         this program)\n"
+         "  --automode             run as an unattended start does: the day databases always go\n"
+         "                         to the tool's index tree, and the repair keys of config4.ini\n"
+         "                         count the run as unattended\n"
+         "  --delete-unregistered  delete the recordings of cameras that config4.ini does not\n"
+         "                         register (refused when config4.ini registers no camera)\n"
+         "  --help, --version      print this text or the version and do nothing else\n"
+         "\n"
+         "Where it writes: the day databases go beside the day folders in SAVE_FOLDER, or into\n"
+         "DIR/index/<SAVE_FOLDER's whole path>/ when that tree already holds them, when\n"
+         "SAVE_FOLDER is a save folder of config4.ini, or with --automode. The log is\n"
+         "DIR/logs/recover/<date>.txt. SAVE_FOLDER/.rebuild4.lock keeps a second run out.\n"
+         "\n"
+         "exit codes: 0 every day completed, 1 a day not completed (see the log), 2 a bad\n"
+         "  argument or a refused --delete-unregistered, 3 not started: another recovery run\n"
+         "  (Rebuild4 or tavrecover) holds the tool or SAVE_FOLDER; nothing was changed\n";
+}
+
+std::string VersionText() { return std::string("tavrecover ") + RB_PROJECT_VERSION; }
+
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
   options = Options{};
   bool optionsEnded = false;
@@ -43,6 +77,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.autoMode = true;
     } else if (!optionsEnded && arg == "--delete-unregistered") {
       options.deleteUnregistered = true;
+    } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+      options.showHelp = true;
+    } else if (!optionsEnded && arg == "--version") {
+      options.showVersion = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       return false;
@@ -61,7 +99,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.days.push_back(day);
     }
   }
-  if (options.saveFolder.empty()) {
+  if (options.saveFolder.empty() && !options.showHelp && !options.showVersion) {
     error = "no save folder given";
     return false;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of tavrecover:
 //   tavrecover [--tool-dir DIR] [--automode] [--delete-unregistered] SAVE_FOLDER [DAY...]
+//   tavrecover --help | --version
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct Options {
   bool deleteUnregistered = false;
   std::string saveFolder;
   std::vector<int> days;         // YYYYMMDD; empty: every day of the folder
+  bool showHelp = false;         // print the help text and do nothing else
+  bool showVersion = false;      // print the version and do nothing else
 };
 
 inline constexpr int kExitCompleted = 0;
@@ -25,6 +28,12 @@ inline constexpr int kExitLocked = 3;
 // are valid; otherwise `error` says why.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
+// The short usage that follows an argument error.
 const char* UsageText();
+// The whole help of --help: what a run does, every option, where it writes,
+// the exit codes.
+const char* HelpText();
+// "tavrecover" and the version of the tool set.
+std::string VersionText();
 
 }  // namespace tavrecover

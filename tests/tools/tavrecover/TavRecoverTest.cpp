@@ -32,6 +32,9 @@ TEST(TavRecoverOptionsTest, ParsesTheCommandLine) {
        true, "/t", "/rec", {20240105, 20240107}, true, true},
       {{"/rec", "--automode"}, true, "", "/rec", {}, true, false},
       {{"--", "-odd", "20240105"}, true, "", "-odd", {20240105}, false, false},
+      {{"--help"}, true, "", "", {}, false, false},
+      {{"--version"}, true, "", "", {}, false, false},
+      {{"--", "--help"}, true, "", "--help", {}, false, false},
       {{}, false, "", "", {}, false, false},
       {{"--tool-dir"}, false, "", "", {}, false, false},
       {{"--verbose", "/rec"}, false, "", "", {}, false, false},
@@ -261,6 +264,19 @@ class Program {
   pid_t m_pid = -1;
   FILE* m_out = nullptr;
 };
+
+TEST(TavRecoverProgramTest, HelpAndVersionExitWithZeroAndChangeNothing) {
+  Program help({"--help"});
+  const std::string helpText = help.ReadRest();
+  EXPECT_EQ(help.Wait(), kExitCompleted) << helpText;
+  for (const char* needle : {"usage: tavrecover", "--tool-dir", "--automode", "--delete-unregistered",
+                             "logs/recover", "exit codes", "3 not started"})
+    EXPECT_NE(helpText.find(needle), std::string::npos) << needle;
+  Program version({"--version"});
+  const std::string versionText = version.ReadRest();
+  EXPECT_EQ(version.Wait(), kExitCompleted) << versionText;
+  EXPECT_EQ(versionText.rfind("tavrecover 4.", 0), 0u) << versionText;
+}
 
 TEST(TavRecoverProgramTest, UsageErrorsExitWithTwo) {
   for (const std::vector<std::string>& args :
