@@ -62,6 +62,10 @@ std::string ProgramFolderOf(const std::string& modulePath) {
   return slash == std::string::npos ? std::string() : modulePath.substr(0, slash + 1);
 }
 
+std::string LogsFolderOf(const std::string& modulePath) {
+  return ProgramFolderOf(modulePath) + "logs" + platform::kPathSeparator;
+}
+
 const char* LabelOf(int kind) {
   switch (kind) {
     case 1: return "INF";
@@ -162,11 +166,14 @@ void CRecoverLog::WriteLog(const char* module, int line, int level, int kind, in
   WriteLogFile(static_cast<int>(finished.size()), finished.c_str());
 }
 
+std::string RecoverLogFolder(const std::string& modulePath) {
+  return LogsFolderOf(modulePath) + "recover" + platform::kPathSeparator;
+}
+
 void CRecoverLog::WriteLogFile(int length, const char* text) {
   if (length <= 0 || text == nullptr || m_strModulePath.empty()) return;
-  std::string folder = ProgramFolderOf(m_strModulePath) + "logs" + platform::kPathSeparator;
-  MakeFolderIfMissing(folder);
-  folder += std::string("recover") + platform::kPathSeparator;
+  const std::string folder = RecoverLogFolder(m_strModulePath);
+  MakeFolderIfMissing(LogsFolderOf(m_strModulePath));
   MakeFolderIfMissing(folder);
 
   std::tm now{};

@@ -26,6 +26,10 @@ class CRecoverLog {
   int m_nLogLevel;
 };
 
+// The folder of the daily log files: logs/recover/ beside the program whose
+// path is `modulePath`.
+std::string RecoverLogFolder(const std::string& modulePath);
+
 // The clock the log stamps its lines with. Tests install a fixed one; null
 // restores the system clock.
 using LogClock = std::chrono::system_clock::time_point (*)();

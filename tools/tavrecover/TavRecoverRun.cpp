@@ -12,11 +12,13 @@
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/RecoverCommon.h"
+#include "recovery/common/RecoverLog.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/CameraPurge.h"
 #include "recovery/store/RecoverProcess.h"
 #include "recovery/store/RepairState.h"
 #include "recovery/store/StoreLock.h"
+#include "recovery/store/StorePaths.h"
 #include "tools/tavrecover/TavRecoverDays.h"
 #include "tools/tavrecover/TavRecoverProgress.h"
 
@@ -108,6 +110,12 @@ bool TakeRunLocks(const std::string& saveFolder, RunLocks& locks, std::ostream& 
   return false;
 }
 
+int NoDayFolders(const std::string& saveFolder, std::ostream& err) {
+  err << "tavrecover: no day folders (tav_YYYYMMDD) in " << saveFolder
+      << ": give the save folder that holds tav_YYYYMMDD folders\n";
+  return kExitUsage;
+}
+
 }  // namespace
 
 int RunRecovery(const Options& options, RunIo& io) {
@@ -122,6 +130,9 @@ int RunRecovery(const Options& options, RunIo& io) {
     io.err << "tavrecover: no such save folder: " << options.saveFolder << '\n';
     return kExitUsage;
   }
+  // A day folder or any other folder given by mistake: nothing to do, and
+  // no lock file left in it.
+  if (BuildDayRecords(options.saveFolder, "").empty()) return NoDayFolders(options.saveFolder, io.err);
   // Held to the end of the run, from before anything is written.
   RunLocks locks;
   if (!TakeRunLocks(options.saveFolder, locks, io.err)) return kExitLocked;
@@ -147,10 +158,9 @@ int RunRecovery(const Options& options, RunIo& io) {
            << '\n';
     return kExitUsage;
   }
-  if (positions.empty()) {
-    io.err << "tavrecover: no day folders in " << options.saveFolder << '\n';
-    return kExitCompleted;
-  }
+  if (positions.empty()) return NoDayFolders(options.saveFolder, io.err);
+  io.out << "index databases: " << ChooseIndexRoot(options.saveFolder) << '\n'
+         << "log: " << RecoverLogFolder(process->m_log.m_strModulePath) << '\n';
 
   // As the dialog does whenever it shows a folder, so that an interrupted
   // repair resumes on this folder.

@@ -158,7 +158,21 @@ TEST_F(TavRecoverRunTest, BadArgumentsGiveTheUsageCode) {
   EXPECT_EQ(Run({m_tool.Path() + "/nowhere"}), kExitUsage);
   EXPECT_EQ(Run({m_save, "20240109"}), kExitUsage);
   EXPECT_NE(m_err.str().find("tav_20240109"), std::string::npos);
+  // A day folder given as the save folder, and a folder without days.
+  for (const std::string& folder : {m_save + "/tav_20240105", m_tool.Path()}) {
+    EXPECT_EQ(Run({folder}), kExitUsage) << folder;
+    EXPECT_NE(m_err.str().find("give the save folder that holds tav_YYYYMMDD folders"), std::string::npos)
+        << m_err.str();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + kStoreLockFileName)) << folder;
+  }
   EXPECT_TRUE(FinalLines().empty());
+}
+
+TEST_F(TavRecoverRunTest, SaysWhereItWritesTheDatabasesAndTheLog) {
+  EXPECT_EQ(Run({m_save, "20240105"}), kExitCompleted);
+  EXPECT_NE(m_out.str().find("index databases: " + m_save + "\n"), std::string::npos) << m_out.str();
+  EXPECT_NE(m_out.str().find("log: " + m_tool.Path() + "/logs/recover/\n"), std::string::npos) << m_out.str();
+  EXPECT_TRUE(std::filesystem::exists(m_save + "/tav_20240105/20240105.db"));
 }
 
 TEST_F(TavRecoverRunTest, PurgeWithoutAConfigurationIsRefusedBeforeAnyChange) {
