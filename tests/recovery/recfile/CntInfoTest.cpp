@@ -153,16 +153,16 @@ TEST_F(CntInfo, NegativeTableValuesThatBreakNoChainNorLengthKeepTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tavgen::RecordingSpec spec;
-    spec.codec = c.codec;
-    spec.start = MakeFileTime(2024, 1, 5, 7, 5, 3, 250);
-    spec.video_count = c.video;
-    spec.interval_ms = 1000;
-    spec.extra_frames = c.codec == tavgen::Codec::Jpeg ? 0 : 9;
-    spec.audio_count = c.audio;
-    spec.width = 64;
-    spec.height = 48;
-    std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(spec));
+    tavgen::RecordingSpec layout;
+    layout.codec = c.codec;
+    layout.start = MakeFileTime(2024, 1, 5, 7, 5, 3, 250);
+    layout.video_count = c.video;
+    layout.interval_ms = 1000;
+    layout.extra_frames = c.codec == tavgen::Codec::Jpeg ? 0 : 9;
+    layout.audio_count = c.audio;
+    layout.width = 64;
+    layout.height = 48;
+    std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(layout));
     c.damage(bytes);
     ASSERT_EQ(tavgen::WriteBytes(FilePath(), bytes), 0);
     EXPECT_EQ(CheckTavFile(FilePath()), 0);
