@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the manager's source files only: log labels, the log macro
 // that passes the source line, and reading an idx_tb row.
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 #include "recovery/indexdb/SqliteHandles.h"
 
 namespace idxdb {

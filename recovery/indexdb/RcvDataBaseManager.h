@@ -13,7 +13,7 @@
 #include "recovery/common/RecoverLog.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/FileStamp.h"
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 #include "recovery/indexdb/NewRowTally.h"
 #include "recovery/indexdb/OldMinuteReserves.h"
 #include "recovery/indexdb/SqliteHandles.h"

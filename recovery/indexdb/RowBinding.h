@@ -3,7 +3,7 @@
 // table and the binding of one record in the tables' column order.
 #include <string>
 
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 #include "recovery/indexdb/SqliteHandles.h"
 
 namespace idxdb {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "recovery/common/RecoverLog.h"
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 #include "recovery/recfile/TavFormat.h"
 
 // GetCNTInfo's result when a file operation failed while the file was read

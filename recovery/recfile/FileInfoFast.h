@@ -9,7 +9,7 @@
 #include <string>
 
 #include "recovery/common/RecoverLog.h"
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 #include "recovery/recfile/TavHeaderRegion.h"
 
 // GetDataInfo on the file's region; `nextTime` gives the next minute's first

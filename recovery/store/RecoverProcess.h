@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "recovery/common/RecoverLog.h"
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/store/ItemInfo.h"
 #include "recovery/store/StatusTexts.h"

@@ -1,4 +1,4 @@
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 
 #include <cstddef>
 
