@@ -1,4 +1,4 @@
-// GetCNTInfo: the minute row of one recording file, with one repair of a
+// GetCNTInfoAt: the minute row of one recording file, with one repair of a
 // damaged file.
 #include "recovery/recfile/FileInfo.h"
 
@@ -8,7 +8,6 @@
 #include "recovery/recfile/FileInfoFast.h"
 
 #include "recovery/recfile/TavRepair.h"
-#include "recovery/store/StorePaths.h"
 
 namespace {
 
@@ -107,8 +106,7 @@ int FillMinuteRow(const MinuteRange& range, const SizeOf& sizeOf, _struct_cnt_in
 
 }  // namespace
 
-int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) {
-  const std::string path = MakeStorePath(root, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
+int GetCNTInfoAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log) {
   const std::string lower = MinuteBound(day, rec, "00000");
   const std::string upper = MinuteBound(day, rec, "59999");
   const MinuteReader reader{
@@ -122,9 +120,8 @@ int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecover
   return FillMinuteRow(range, [&path] { return TavFileLength(path); }, rec);
 }
 
-int GetCNTInfoFast(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log,
-                   CTavRegionCache& cache, CTavHeaderRegion& region) {
-  const std::string path = MakeStorePath(root, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
+int GetCNTInfoFastAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log,
+                     CTavRegionCache& cache, CTavHeaderRegion& region) {
   const std::string lower = MinuteBound(day, rec, "00000");
   const std::string upper = MinuteBound(day, rec, "59999");
   region = cache.Take(path);

@@ -13,12 +13,12 @@
 // keeps it for a later run instead of deleting it.
 inline constexpr int kCntInfoIoError = -5;
 
-// Fills rec.start_time, end_time, img and size from the file of `rec`
-// (rec_id, cam_id, hour, minute) below the save folder `root`, repairing a
-// damaged file once. 0; -1 unreadable even after the repair; -2, -3, -4 a
-// start, end or count text that is not digits; kCntInfoIoError. Logs through
-// `log`.
-int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log);
+// Fills rec.start_time, end_time, img and size from the file at `path`, the
+// file of `rec` (rec_id, cam_id, hour, minute) on `day`, repairing a damaged
+// file once. 0; -1 unreadable even after the repair; -2, -3, -4 a start, end
+// or count text that is not digits; kCntInfoIoError. Logs through `log`.
+// GetCNTInfo (recovery/store) finds the path in the store.
+int GetCNTInfoAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log);
 
 // Time range and picture count of one file within the time texts `lower`
 // and `upper`. 0; or CheckTavFile's -1, -2, -3; or -1 when the file cannot

@@ -51,10 +51,10 @@ class CTavRegionCache {
   int64_t m_expectedBytes = CTavHeaderRegion::kDefaultFirstRead;
 };
 
-// GetCNTInfo with the same results, repairs and log lines, reading the file's
+// GetCNTInfoAt with the same results, repairs and log lines, reading the file's
 // header region once: taken from `cache` when the file before it read it
 // ahead, and the next minute's file kept there in turn. `region` is left
 // with the file's region as it is after the call (read again after a
 // repair), for SoundOfRegion and ResolutionOfRegion.
-int GetCNTInfoFast(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log,
-                   CTavRegionCache& cache, CTavHeaderRegion& region);
+int GetCNTInfoFastAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log,
+                     CTavRegionCache& cache, CTavHeaderRegion& region);

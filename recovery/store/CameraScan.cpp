@@ -8,6 +8,7 @@
 #include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RecordingName.h"
 #include "recovery/store/StoreFiles.h"
+#include "recovery/store/StoreMinuteRow.h"
 #include "recovery/store/StorePaths.h"
 #include "recovery/store/StoreWalk.h"
 #include "recovery/store/UnreadableFile.h"

@@ -12,6 +12,7 @@
 #include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RepairState.h"
 #include "recovery/store/StoreFiles.h"
+#include "recovery/store/StoreMinuteRow.h"
 #include "recovery/store/StorePaths.h"
 #include "recovery/store/StoreWalk.h"
 #include "recovery/store/UnreadableFile.h"

@@ -42,7 +42,7 @@ TEST_P(MinuteRowFaultTest, OneFailedOperationNeitherLosesNorChangesASoundFile) {
         rec.cam_id = 3;
         rec.hour = 7;
         rec.minute = 5;
-        result = GetCNTInfo(m_root.string(), 20240105, rec, log);
+        result = GetCNTInfoAt(path, 20240105, rec, log);
       },
       [&](const FaultShot&) {
         EXPECT_EQ(result, 0) << "the scan would delete a sound file";

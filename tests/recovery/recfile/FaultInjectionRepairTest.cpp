@@ -146,8 +146,8 @@ void ExpectMinuteRowKeepsTheFile(const RepairCase& repairCase, bool sticky, bool
         rec.minute = 15;
         CTavRegionCache cache;
         CTavHeaderRegion region;
-        result = fast ? GetCNTInfoFast(root, 20240105, rec, log, cache, region)
-                      : GetCNTInfo(root, 20240105, rec, log);
+        result = fast ? GetCNTInfoFastAt(path, 20240105, rec, log, cache, region)
+                      : GetCNTInfoAt(path, 20240105, rec, log);
       },
       [&](const FaultShot& shot) {
         const std::vector<uint8_t> now = tavgen::ReadBytes(path);

@@ -80,7 +80,7 @@ TEST_P(AudioGapTest, MinuteRowKeepsTheVideoAndTheAudioBeforeTheGap) {
   rec.cam_id = 3;
   rec.hour = 7;
   rec.minute = 5;
-  ASSERT_EQ(0, GetCNTInfo(m_root.string(), kDay, rec, log));
+  ASSERT_EQ(0, GetCNTInfoAt(path, kDay, rec, log));
   EXPECT_EQ(0, CheckTavFile(path));
 
   const std::vector<uint8_t> after = tavgen::ReadBytes(path);

@@ -43,10 +43,11 @@ class VideoGapTest : public FileInfoTestFolder, public ::testing::WithParamInter
     rec.cam_id = 3;
     rec.hour = 10;
     rec.minute = 15;
-    if (!fast) return GetCNTInfo(m_root.string(), kDay, rec, log);
+    const std::string path = tavgen::StoreFilePath(m_root.string(), kDay, 3, 10, 15, "rec");
+    if (!fast) return GetCNTInfoAt(path, kDay, rec, log);
     CTavRegionCache cache;
     CTavHeaderRegion region;
-    return GetCNTInfoFast(m_root.string(), kDay, rec, log, cache, region);
+    return GetCNTInfoFastAt(path, kDay, rec, log, cache, region);
   }
 };
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "recovery/recfile/FileInfo.h"
+#include "recovery/store/StoreMinuteRow.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"
 
