@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
 #include "recovery/recfile/TavUnite.h"
 
 namespace {

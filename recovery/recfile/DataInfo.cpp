@@ -1,11 +1,15 @@
 // GetDataInfo: the time range and picture count of one recording file
 // within the bounds of its minute, and the entry durations it relies on.
+#include "recovery/recfile/DataInfo.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
+#include "recovery/recfile/NextMinute.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavTables.h"
+#include "recovery/recfile/TavTime.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "recovery/recfile/FileInfoFast.h"
-
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/DataInfo.h"
+#include "recovery/recfile/NextMinute.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavReconstruct.h"
 
 namespace {
 

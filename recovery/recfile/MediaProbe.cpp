@@ -1,11 +1,13 @@
+// GetResolutionFromFile and ResolutionOfRegion: the picture size of a
+// recording by its codec, and its resolution code.
 #include "recovery/recfile/MediaProbe.h"
 
 #include <cstdint>
 
 #include "recovery/recfile/JpegDecode.h"
 #include "recovery/recfile/ResolutionCodes.h"
-#include "recovery/recfile/TavHeaderRegion.h"
-#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavBuffer.h"
+#include "recovery/recfile/TavTables.h"
 #include "recovery/recfile/mp4spvd/mp4spvd.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// CTavFile on POSIX file descriptors, and the file helpers of the recording
+// code (length, existence, replacing rename, deletion).
 #include "recovery/recfile/TavFile.h"
 
 #include <fcntl.h>

@@ -1,10 +1,12 @@
 // Frame checks and rescans of the video data area, one procedure per kind of
 // marker.
+#include "recovery/recfile/TavFrameScan.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavBuffer.h"
 
 namespace {
 

@@ -1,10 +1,14 @@
 // ReconstructTav: the repair of one recording file, made on a hidden copy
 // that replaces the file only when the whole repair succeeded.
+#include "recovery/recfile/TavReconstruct.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
 
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavTables.h"
+#include "recovery/recfile/TavTime.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "recovery/recfile/TavBuffer.h"
 #include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavTables.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "recovery/common/RecoverLog.h"
-#include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/TavUnite.h"
 #include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RecordingName.h"

@@ -4,9 +4,10 @@
 
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
-#include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
 #include "recovery/recfile/MediaProbe.h"
+#include "recovery/recfile/SoundInfo.h"
+#include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/recfile/TavRegionCache.h"
 #include "recovery/store/CameraPurge.h"
 #include "recovery/store/CameraScan.h"
 #include "recovery/store/LeftoverCopies.h"

@@ -6,7 +6,6 @@
 #include "recovery/common/IdxRecords.h"
 #include "recovery/common/RecoverLog.h"
 #include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
 
 // Fills rec.start_time, end_time, img and size from the file of `rec`
 // (rec_id, cam_id, hour, minute) below the save folder `root`, repairing a

@@ -1,3 +1,4 @@
+// mp4spvd::BitReader: bit-by-bit reads of a byte range that never pass its end.
 #include "recovery/recfile/mp4spvd/BitReader.h"
 
 namespace mp4spvd {

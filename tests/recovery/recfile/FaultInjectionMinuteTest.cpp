@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/TavTime.h"
 #include "tests/platform/FaultLoop.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"

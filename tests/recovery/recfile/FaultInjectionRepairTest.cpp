@@ -11,8 +11,11 @@
 #include <regex>
 
 #include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFrameScan.h"
+#include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavRegionCache.h"
 #include "tests/platform/FaultLoop.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 

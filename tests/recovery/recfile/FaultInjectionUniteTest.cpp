@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 
+#include "recovery/recfile/TavCheck.h"
 #include "recovery/recfile/TavUnite.h"
 #include "tests/platform/FaultLoop.h"
 #include "tests/recovery/recfile/FaultTestSupport.h"

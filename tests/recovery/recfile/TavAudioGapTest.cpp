@@ -10,7 +10,11 @@
 #include <fstream>
 
 #include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/SoundInfo.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavTime.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 

@@ -1,5 +1,9 @@
 #include <cstring>
 
+#include "recovery/recfile/TavBuffer.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavTables.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 using tavgen::Codec;

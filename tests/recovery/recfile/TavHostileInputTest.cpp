@@ -1,4 +1,7 @@
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavReconstruct.h"
 #include "recovery/recfile/TavUnite.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 #include "tools/tavgen/TavGenRandom.h"

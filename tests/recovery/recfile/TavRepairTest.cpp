@@ -5,7 +5,12 @@
 
 #include "platform/FileFaults.h"
 
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavFrameScan.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavTime.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 using tavgen::Codec;

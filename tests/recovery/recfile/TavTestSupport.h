@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavTime.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace tavtest {

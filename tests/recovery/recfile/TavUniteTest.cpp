@@ -1,5 +1,9 @@
 #include <cstring>
 
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavTime.h"
 #include "recovery/recfile/TavUnite.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 

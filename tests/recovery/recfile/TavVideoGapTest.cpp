@@ -8,8 +8,11 @@
 #include <fstream>
 
 #include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavRegionCache.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "recovery/recfile/DataInfo.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavReconstruct.h"
 #include "recovery/store/StoreMinuteRow.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"

@@ -4,6 +4,8 @@
 
 #include "platform/FileFaults.h"
 #include "recovery/common/RecoverLog.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavTime.h"
 #include "recovery/recfile/TavUnite.h"
 #include "recovery/store/CameraScan.h"
 #include "tests/recovery/recfile/TavTestSupport.h"

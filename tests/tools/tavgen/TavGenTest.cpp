@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "recovery/recfile/TavCheck.h"
 #include "tools/tavgen/TavGen.h"
 
 using tavgen::Codec;

@@ -1,10 +1,11 @@
 // gGetStreamInfo: walks the start codes of an MPEG-4 Visual configuration
 // and reads the picture size from the first video object layer header.
+#include "recovery/recfile/mp4spvd/mp4spvd.h"
+
 #include <cstddef>
 #include <cstring>
 
 #include "recovery/recfile/mp4spvd/BitReader.h"
-#include "recovery/recfile/mp4spvd/mp4spvd.h"
 
 namespace mp4spvd {
 namespace {

@@ -1,7 +1,8 @@
-// Field-by-field little-endian encoding of the recording file's records.
-#include <cstring>
-
+// The recording file's records encoded field by field in little-endian
+// order, and the rules a header and its tables follow.
 #include "recovery/recfile/TavFormat.h"
+
+#include <cstring>
 
 namespace {
 
@@ -22,6 +23,19 @@ void PutI32(int32_t value, uint8_t* p) { PutU32(static_cast<uint32_t>(value), p)
 void PutU64(uint64_t value, uint8_t* p) {
   PutU32(static_cast<uint32_t>(value), p);
   PutU32(static_cast<uint32_t>(value >> 32), p + 4);
+}
+
+template <typename Entry>
+bool IsChainSound(const std::vector<Entry>& table) {
+  for (size_t i = 0; i + 1 < table.size(); ++i) {
+    if (int64_t{table[i].offset} + table[i].size != table[i + 1].offset) return false;
+  }
+  return true;
+}
+
+template <typename Entry>
+int64_t DataSize(const std::vector<Entry>& table) {
+  return table.empty() ? 0 : int64_t{table.back().offset} + table.back().size;
 }
 
 }  // namespace
@@ -93,3 +107,31 @@ void SetStreamInfoSize(_struct_file_header& header, int32_t width, int32_t heigh
   PutI32(width, header.stream_info + 0);
   PutI32(height, header.stream_info + 4);
 }
+
+int32_t RequiredDataOffset(int codec) {
+  switch (codec) {
+    case 0: return 65536;
+    case 1: return 4096;
+    case 2:
+    case 3: return 16384;
+    default: return -1;
+  }
+}
+
+int32_t DescribedEntries(int32_t count) { return count > 0 ? count : 0; }
+
+bool TablesFitHeaderRegion(int64_t dataOffset, int64_t videoCount, int64_t audioCount,
+                           bool withDataSizes) {
+  if (videoCount < 0 || audioCount < 0) return false;
+  const int64_t needed = static_cast<int64_t>(kTavHeaderSize) +
+                         videoCount * static_cast<int64_t>(kTavVideoIndexSize) +
+                         audioCount * static_cast<int64_t>(kTavAudioIndexSize) +
+                         (withDataSizes ? static_cast<int64_t>(kTavDataSizesSize) : 0) +
+                         static_cast<int64_t>(kTavHeaderSumSize);
+  return needed <= dataOffset;
+}
+
+int64_t VideoDataSize(const std::vector<_struct_video_index>& table) { return DataSize(table); }
+int64_t AudioDataSize(const std::vector<_struct_audio_index>& table) { return DataSize(table); }
+bool IsVideoChainSound(const std::vector<_struct_video_index>& table) { return IsChainSound(table); }
+bool IsAudioChainSound(const std::vector<_struct_audio_index>& table) { return IsChainSound(table); }
