@@ -233,7 +233,7 @@ int ReadDataInfo(const Source* file, const std::string& lower, const std::string
   if (!ReadVideoTable(*file, videoCount, video)) return -1;
   if (header.audio_count > 0 && !ReadAudioTable(*file, videoCount, header.audio_count, audio)) return -1;
 
-  if (header.codec == 0) {
+  if (VideoKindOfCodec(header.codec) == TavVideoKind::Jpeg) {
     JpegRange(video, audio, range);
   } else if (video.size() == 1) {
     SingleEntryRange(video[0], audio, range);

@@ -51,7 +51,7 @@ struct MinuteReader {
 };
 
 // GetDataInfo, repairing the file once when it is damaged but usable. 0, -1
-// (unreadable) or kCntInfoIoError.
+// (unreadable) or kTavIoError.
 int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
                     const MinuteReader& reader, MinuteRange& range) {
   int result = reader.readInfo(range);
@@ -62,7 +62,7 @@ int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
   // in its video or audio table: rejecting it would delete its video too.
   if (result == -2) {
     const int gapOnly = HasBrokenChainOnly(path);
-    if (gapOnly == kTavRepairIoError) return kCntInfoIoError;
+    if (gapOnly == kTavIoError) return kTavIoError;
     if (gapOnly == 0) return -1;
   }
 
@@ -71,7 +71,7 @@ int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
   if (repair != 0) {
     log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
                  "{1014}Call: ReconstructTav() Error [err:%d][path:%s]", repair, path.c_str());
-    return repair == kTavRepairIoError ? kCntInfoIoError : -1;
+    return repair == kTavIoError ? kTavIoError : -1;
   }
   log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1, "{1017}Call: ReconstructTav() [path:%s]",
                path.c_str());
@@ -82,7 +82,7 @@ int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
   // The repair has just read the header and tables whole and left a file
   // whose header region they fit, so -1 (open or read failed) can only be a
   // failed operation here.
-  return result == -1 ? kCntInfoIoError : -1;
+  return result == -1 ? kTavIoError : -1;
 }
 
 // The bounds of the row's minute: day, hour and minute, then 00000 or 59999.

@@ -11,15 +11,10 @@
 #include "recovery/recfile/TavHeaderRegion.h"
 #include "recovery/recfile/TavRegionCache.h"
 
-// The minute row's result when a file operation failed while the file was
-// read or repaired: the file's state is unknown and it is unchanged, so the
-// caller keeps it for a later run instead of deleting it.
-inline constexpr int kCntInfoIoError = -5;
-
 // Fills rec.start_time, end_time, img and size from the file at `path`, the
 // file of `rec` (rec_id, cam_id, hour, minute) on `day`, repairing a damaged
 // file once. 0; -1 unreadable even after the repair; -2, -3, -4 a start, end
-// or count text that is not digits; kCntInfoIoError. Logs through `log`.
+// or count text that is not digits; kTavIoError. Logs through `log`.
 // GetCNTInfo (recovery/store) finds the path in the store.
 int GetCNTInfoAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log);
 

@@ -77,14 +77,16 @@ int ResolutionOf(const Source& file, SizeOf jpegSizeOf) {
   if (!ReadFileHeader(file, header)) return 0;
 
   PictureSize size;
-  const int codec = static_cast<int8_t>(header.codec);
-  if (codec == 0) {
-    if (!ProbeJpegSizeOf(file, header, jpegSizeOf, size)) return 0;
-  } else if (codec == 1) {
-    ProbeMpeg4Size(header, size);
-  } else if (codec >= 2) {
-    size.width = StreamInfoWidth(header);
-    size.height = StreamInfoHeight(header);
+  switch (ProbedVideoKindOfCodec(header.codec)) {
+    case TavVideoKind::Jpeg:
+      if (!ProbeJpegSizeOf(file, header, jpegSizeOf, size)) return 0;
+      break;
+    case TavVideoKind::Mpeg4: ProbeMpeg4Size(header, size); break;
+    case TavVideoKind::H264:
+      size.width = StreamInfoWidth(header);
+      size.height = StreamInfoHeight(header);
+      break;
+    case TavVideoKind::Unknown: break;
   }
   return ResolutionCodeOf(size.width, size.height);
 }

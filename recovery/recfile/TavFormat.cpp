@@ -108,12 +108,27 @@ void SetStreamInfoSize(_struct_file_header& header, int32_t width, int32_t heigh
   PutI32(height, header.stream_info + 4);
 }
 
-int32_t RequiredDataOffset(int codec) {
+TavVideoKind VideoKindOfCodec(int codec) {
   switch (codec) {
-    case 0: return 65536;
-    case 1: return 4096;
-    case 2:
-    case 3: return 16384;
+    case static_cast<int>(TavCodec::Jpeg): return TavVideoKind::Jpeg;
+    case static_cast<int>(TavCodec::Mpeg4): return TavVideoKind::Mpeg4;
+    case static_cast<int>(TavCodec::H264):
+    case static_cast<int>(TavCodec::H264Alt): return TavVideoKind::H264;
+    default: return TavVideoKind::Unknown;
+  }
+}
+
+TavVideoKind ProbedVideoKindOfCodec(uint8_t codec) {
+  const int code = static_cast<int8_t>(codec);
+  if (code < static_cast<int>(TavCodec::H264)) return VideoKindOfCodec(code);
+  return TavVideoKind::H264;
+}
+
+int32_t RequiredDataOffset(int codec) {
+  switch (VideoKindOfCodec(codec)) {
+    case TavVideoKind::Jpeg: return static_cast<int32_t>(kTavLargestDataOffset);
+    case TavVideoKind::Mpeg4: return 4096;
+    case TavVideoKind::H264: return 16384;
     default: return -1;
   }
 }

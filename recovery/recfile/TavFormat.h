@@ -15,9 +15,30 @@ inline constexpr size_t kTavVideoIndexSize = 24;
 inline constexpr size_t kTavAudioIndexSize = 20;
 inline constexpr size_t kTavDataSizesSize = 8;
 inline constexpr size_t kTavHeaderSumSize = 4;
-// The largest header region of any codec (data_offset of codec 0): no table
+// The largest header region of any codec (data_offset of JPEG): no table
 // reaches beyond it.
 inline constexpr int64_t kTavLargestDataOffset = 65536;
+
+// The codec byte of the header. Codes 2 and 3 are both H.264 and are treated
+// alike everywhere; a damaged header may hold any other byte.
+enum class TavCodec : uint8_t { Jpeg = 0, Mpeg4 = 1, H264 = 2, H264Alt = 3 };
+
+// The kind of video a codec byte stands for.
+enum class TavVideoKind { Jpeg, Mpeg4, H264, Unknown };
+
+// Codes 0 to 3 as above; every other code is Unknown (no data_offset, no
+// frame check, no rescan).
+TavVideoKind VideoKindOfCodec(int codec);
+// The media probe's reading of the codec byte: taken as a signed byte, where
+// every code of 2 and above counts as H.264 (picture size from stream_info)
+// and a negative code as Unknown (no picture size).
+TavVideoKind ProbedVideoKindOfCodec(uint8_t codec);
+
+// A recording-file operation whose file operation failed (open, read, write,
+// flush, rename, or a read that came short of bytes the tables say are
+// there): the file says nothing about its own state and the files are as
+// they were, so the caller keeps them for a later run.
+inline constexpr int kTavIoError = -5;
 
 struct _struct_file_header {
   int32_t data_offset = 0;
@@ -68,8 +89,8 @@ void SetStreamInfoSize(_struct_file_header& header, int32_t width, int32_t heigh
 
 // ---- header rules ----------------------------------------------------------
 
-// The data_offset that a codec requires: 65536 (0), 4096 (1), 16384 (2, 3);
-// -1 for any other codec.
+// The data_offset that a codec requires: 65536 (JPEG, kTavLargestDataOffset),
+// 4096 (MPEG-4), 16384 (H.264); -1 for any other codec.
 int32_t RequiredDataOffset(int codec);
 
 // The entries a header count describes: a negative count describes none

@@ -7,14 +7,18 @@
 #include "recovery/recfile/TavFile.h"
 #include "recovery/recfile/TavFormat.h"
 
-// A file operation (open, read, write, flush, rename) failed: the file says
-// nothing about its own state, so it must be kept for a later try.
-inline constexpr int kTavRepairIoError = -5;
+// Results of the frame checks, besides kTavIoError (an entry's bytes could not
+// be read).
+inline constexpr int kFramesSound = 0;
+// The first entry does not fit in the file.
+inline constexpr int kFramesFirstBeyondFile = -1;
+// A later entry does not fit: header.video_count is lowered to the entries
+// before it.
+inline constexpr int kFramesCutShort = -2;
+// An entry lacks its markers.
+inline constexpr int kFramesMarkerMissing = -3;
 
-// Frame checks: 0 all entries sound; -1 the first entry does not fit in the
-// file; -2 a later entry does not fit (header.video_count lowered to the
-// entries before it); -3 an entry lacks its markers; kTavRepairIoError an
-// entry's bytes could not be read.
+// Frame checks of the three kinds of video.
 int CheckJpegFrames(const CTavFile& file, _struct_file_header& header,
                     const std::vector<_struct_video_index>& table, int64_t fileLength);
 int CheckMpeg4Frames(const CTavFile& file, _struct_file_header& header,
@@ -27,7 +31,7 @@ int CheckH264Frames(const CTavFile& file, _struct_file_header& header,
 // from the start of the data area, rebuild the table (header.video_count and
 // `table` shrink to the kept entries) and cut the file after them. 0; -1 when
 // nothing was found (the file is then untouched) or the kept data outgrows
-// the table's offsets; kTavRepairIoError when a read, move or cut failed.
+// the table's offsets; kTavIoError when a read, move or cut failed.
 int RescanJpegFrames(CTavFile& file, _struct_file_header& header,
                      std::vector<_struct_video_index>& table);
 int RescanMpeg4Frames(CTavFile& file, _struct_file_header& header,

@@ -119,7 +119,7 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   if (!PathExists(extendedPath)) return;
 
   int result = UniteTavData(basePath, extendedPath);
-  if (result == kTavUniteFilesKept)
+  if (result == kTavIoError)
     // Nothing was given up: the extended file is listed as a recording of
     // its own below, and a later run unites the two.
     scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,

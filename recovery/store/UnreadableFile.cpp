@@ -15,7 +15,7 @@ constexpr int kError = 3;
 }  // namespace
 
 bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log) {
-  if (result == kCntInfoIoError) {
+  if (result == kTavIoError) {
     log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
                  "{3007}Call: GetCNTInfo() I/O Error, file kept [err:%d][path:%s]", result, path.c_str());
     return true;

@@ -102,7 +102,7 @@ TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
         if (result == 0) {
           EXPECT_EQ(now, repaired) << "success reported for a file that is not the whole repair";
         } else {
-          EXPECT_EQ(result, kTavRepairIoError) << "a failed operation reported as damage";
+          EXPECT_EQ(result, kTavIoError) << "a failed operation reported as damage";
           EXPECT_EQ(now, damaged) << "a failed repair changed the file";
         }
         ExpectNoStrayFiles(std::filesystem::path(path).parent_path(), name, shot);
@@ -156,7 +156,7 @@ void ExpectMinuteRowKeepsTheFile(const RepairCase& repairCase, bool sticky, bool
         const std::vector<uint8_t> now = tavgen::ReadBytes(path);
         // A damage the reader does not see (an overwritten frame) is read
         // without a repair.
-        EXPECT_TRUE(result == 0 || result == kCntInfoIoError) << "result " << result;
+        EXPECT_TRUE(result == 0 || result == kTavIoError) << "result " << result;
         EXPECT_TRUE(now == damaged || now == repaired) << "the file is neither the original nor the repair";
         if (shot.injected()) {
           ++states[std::string(result == 0 ? "read/" : "kept/") + (now == repaired ? "repaired" : "original")];

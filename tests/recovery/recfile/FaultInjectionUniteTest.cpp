@@ -80,7 +80,7 @@ TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
           state = extendedLeft ? "united, extended's deletion failed" : "united";
         } else {
           // A failed file operation keeps both recordings as they were.
-          EXPECT_EQ(kTavUniteFilesKept, result);
+          EXPECT_EQ(kTavIoError, result);
           EXPECT_EQ(main, a) << "the main file is its original";
           EXPECT_TRUE(extendedLeft) << "the extended file is kept";
           if (extendedLeft) {

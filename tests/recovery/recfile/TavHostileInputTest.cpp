@@ -56,7 +56,7 @@ TEST(TavHostileInputTest, ScrambledFilesOnlyGiveResultCodes) {
     }
     ASSERT_EQ(0, tavgen::WriteBytes(extended, ScrambledFile(random, round + 1)));
     const int unite = UniteTavData(main, extended);
-    EXPECT_TRUE(unite == 0 || unite == -1 || unite == kTavUniteFilesKept);
+    EXPECT_TRUE(unite == 0 || unite == -1 || unite == kTavIoError);
     EXPECT_TRUE(TavPathExists(main) || !TavPathExists(extended));
     TavDeleteFile(main);
     TavDeleteFile(extended);

@@ -167,7 +167,7 @@ TEST_P(UniteFailureTest, GivesUpAFileOnlyForItsContent) {
   }
 }
 
-constexpr int kKept = kTavUniteFilesKept;
+constexpr int kKept = kTavIoError;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UniteFailureTest,

@@ -40,7 +40,7 @@ TEST(UniteScanLogTest, AFailedRenameKeepsBothFilesAndSaysSo) {
     ASSERT_TRUE(faults.Fired());
   }
   const std::string kept = "{3008}Call: UniteTavData() Error, both files kept [err:" +
-                           std::to_string(kTavUniteFilesKept) + "][path:" + main + "][ext_path:" + extended + "]";
+                           std::to_string(kTavIoError) + "][path:" + main + "][ext_path:" + extended + "]";
   EXPECT_EQ(1u, tool.LogLinesWith(kept).size());
   EXPECT_EQ(a, tavgen::ReadBytes(main));
   EXPECT_EQ(b, tavgen::ReadBytes(extended));
