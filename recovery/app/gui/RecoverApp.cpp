@@ -1,5 +1,7 @@
 #include "recovery/app/gui/RecoverApp.h"
 
+#include <cstdio>
+
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
 #include "platform/PathSeparator.h"
@@ -22,7 +24,12 @@ CRecoverApp::~CRecoverApp() {
 
 bool CRecoverApp::InitInstance() {
   m_hLangDll = LoadLanguageResources(m_log);
-  if (!m_hLangDll) return false;
+  if (!m_hLangDll) {
+    // Without a library there is no text to show a window or box with, and
+    // the log says nothing for a missing key: standard error says why.
+    std::fprintf(stderr, "Rebuild4: %s; the tool ends.\n", DescribeLanguageLibrarySearch().c_str());
+    return false;
+  }
   platform::SetResourceLibrary(m_hLangDll.get());
 
   if (!TakeSingleInstanceLock()) {
