@@ -48,8 +48,9 @@ bool CRecoverApp::InitInstance() {
   platform::SetApplicationTitle(title);
 
   if (!IsValidStartToken(commandLine.m_strFileName)) {
+    // A warning: the start was refused, and only the recorder may start it.
     platform::ShowMessageBox(FormatStatusText(LoadLangString(kStrTokenMessage), std::string(kRecorderProductName)),
-                             title);
+                             title, platform::kMessageBoxIconWarning);
     platform::CloseNamedLockHandle(g_hSingleInstanceMutex);
     return false;
   }
