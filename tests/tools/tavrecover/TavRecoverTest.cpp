@@ -417,41 +417,27 @@ TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
   EXPECT_EQ(rest.find("Another recovery run"), std::string::npos) << rest;
 }
 
-TEST(TavRecoverProgramTest, CtrlCStopsTheRunThroughItsCancel) {
-  storetest::ToolFolder tool;
-  const std::string save = tool.Path() + "/save";
-  ASSERT_TRUE(WriteTwentyDays(save));
+// A Ctrl-C stops the run through its cancel. So does `timeout`, which sends
+// its SIGTERM to the program and again to its process group: the second
+// delivery must not end the run before its cancel has cleaned up.
+TEST(TavRecoverProgramTest, AStopSignalCancelsTheRunCleanly) {
+  for (const std::vector<int>& signals : {std::vector<int>{SIGINT}, {SIGTERM, SIGTERM}}) {
+    storetest::ToolFolder tool;
+    const std::string save = tool.Path() + "/save";
+    ASSERT_TRUE(WriteTwentyDays(save));
 
-  Program program({"--tool-dir", tool.Path(), save});
-  std::string line;
-  ASSERT_TRUE(program.ReadLine(line));  // the run is under way
-  program.Interrupt();
-  const std::string rest = line + "\n" + program.ReadRest();
-  EXPECT_EQ(program.Wait(), kExitNotCompleted) << rest;
-  EXPECT_NE(rest.find("press Ctrl-C again to stop at once"), std::string::npos) << rest;
-  EXPECT_NE(rest.find("20240124  not done\n"), std::string::npos) << rest;  // a line for every day
-  EXPECT_NE(rest.find("cancelled: not done "), std::string::npos) << rest;
-  EXPECT_FALSE(tool.LogLinesWith("{1002}Recover Cancel Return").empty());
-  EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
-}
-
-// `timeout` sends its SIGTERM to the program and again to its process group:
-// the second delivery must not end the run before its cancel has cleaned up.
-TEST(TavRecoverProgramTest, ATwiceDeliveredTerminateStillCancelsCleanly) {
-  storetest::ToolFolder tool;
-  const std::string save = tool.Path() + "/save";
-  ASSERT_TRUE(WriteTwentyDays(save));
-
-  Program program({"--tool-dir", tool.Path(), save});
-  std::string line;
-  ASSERT_TRUE(program.ReadLine(line));  // the run is under way
-  program.Signal(SIGTERM);
-  program.Signal(SIGTERM);
-  const std::string rest = line + "\n" + program.ReadRest();
-  EXPECT_EQ(program.Wait(), kExitNotCompleted) << rest;
-  EXPECT_NE(rest.find("20240124  not done\n"), std::string::npos) << rest;
-  EXPECT_FALSE(tool.LogLinesWith("{1002}Recover Cancel Return").empty());
-  EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
+    Program program({"--tool-dir", tool.Path(), save});
+    std::string line;
+    ASSERT_TRUE(program.ReadLine(line));  // the run is under way
+    for (int signalNumber : signals) program.Signal(signalNumber);
+    const std::string rest = line + "\n" + program.ReadRest();
+    EXPECT_EQ(program.Wait(), kExitNotCompleted) << rest;
+    EXPECT_NE(rest.find("press Ctrl-C again to stop at once"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("20240124  not done\n"), std::string::npos) << rest;  // a line for every day
+    EXPECT_NE(rest.find("cancelled: not done "), std::string::npos) << rest;
+    EXPECT_FALSE(tool.LogLinesWith("{1002}Recover Cancel Return").empty());
+    EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
+  }
 }
 
 }  // namespace
