@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/FileError.h"
 #include "platform/FileFaults.h"
 #include "platform/TemporaryName.h"
 
@@ -85,6 +86,7 @@ bool RenameIntoPlace(FileHandle& file, bool written, const std::string& temporar
   ok = file.Close() && ok;
   ok = ok && !InjectFault(FileOp::Rename) && ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
+    NoteFileError(target);
     if (!InjectFault(FileOp::Delete)) ::unlink(temporary.c_str());
     return false;
   }
@@ -99,15 +101,23 @@ bool CopyFileAtomically(const std::string& source, const std::string& target,
   // O_NONBLOCK: a FIFO in the source's place must not block the open.
   FileHandle in(InjectFault(FileOp::Open) ? -1
                                           : ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!in.valid()) return false;
+  if (!in.valid()) {
+    NoteFileError(source);
+    return false;
+  }
   struct stat status {};
   if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      ::fcntl(in.get(), F_SETFL, O_RDONLY) != 0)
+      ::fcntl(in.get(), F_SETFL, O_RDONLY) != 0) {
+    NoteFileError(source);
     return false;
+  }
 
   std::string temporary = TemporaryPatternBeside(target);
   FileHandle out(InjectFault(FileOp::Open) ? -1 : ::mkstemp(temporary.data()));
-  if (!out.valid()) return false;
+  if (!out.valid()) {
+    NoteFileError(target);
+    return false;
+  }
   const bool written =
       ::fchmod(out.get(), PermissionsOfCopy(status, target)) == 0 && CopyContent(in.get(), out.get());
   return RenameIntoPlace(out, written, temporary, target, options);
@@ -116,10 +126,14 @@ bool CopyFileAtomically(const std::string& source, const std::string& target,
 bool CreateTemporaryBeside(const std::string& target, const std::string& modeOf, std::string& temporary) {
   std::string pattern = TemporaryPatternBeside(target);
   FileHandle file(InjectFault(FileOp::Open) ? -1 : ::mkstemp(pattern.data()));
-  if (!file.valid()) return false;
+  if (!file.valid()) {
+    NoteFileError(target);
+    return false;
+  }
   struct stat source {};
   const mode_t mode = ::stat(modeOf.c_str(), &source) == 0 ? PermissionsOfCopy(source, target) : 0644;
   if (::fchmod(file.get(), mode) != 0 || !file.Close()) {
+    NoteFileError(target);
     ::unlink(pattern.c_str());
     return false;
   }
@@ -131,6 +145,7 @@ bool InstallTemporary(const std::string& temporary, const std::string& target,
                       const FileCopyOptions& options) {
   FileHandle file(InjectFault(FileOp::Open) ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) {
+    NoteFileError(target);
     if (!InjectFault(FileOp::Delete)) ::unlink(temporary.c_str());
     return false;
   }

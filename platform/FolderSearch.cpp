@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/FileError.h"
 #include "platform/PathSeparator.h"
 
 namespace platform {
@@ -109,7 +110,10 @@ bool SearchFolder(const std::string& folder, const std::string& pattern,
   entries.clear();
   if (IsMadeUnreadable(folder)) return false;
   DirectoryHandle dir(folder.empty() ? std::string(".") : folder, link);
-  if (dir.get() == nullptr) return false;
+  if (dir.get() == nullptr) {
+    NoteFileError(folder);
+    return false;
+  }
   std::vector<FolderEntry> found;
   for (;;) {
     errno = 0;
@@ -117,7 +121,10 @@ bool SearchFolder(const std::string& folder, const std::string& pattern,
     if (entry == nullptr) {
       // A listing cut short by an I/O error is no listing: its missing
       // names would look like files that are gone.
-      if (errno != 0) return false;
+      if (errno != 0) {
+        NoteFileError(folder);
+        return false;
+      }
       break;
     }
     std::string name = entry->d_name;

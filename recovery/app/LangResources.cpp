@@ -8,6 +8,7 @@
 #include "platform/Locale.h"
 #include "platform/MessageBox.h"
 #include "platform/PathSeparator.h"
+#include "platform/ProgramPath.h"
 #include "platform/Registry.h"
 #include "recovery/app/RecorderApp.h"
 #include "recovery/common/RecoverLog.h"
@@ -191,6 +192,27 @@ platform::LanguageLibraryHandle LoadLanguageResources(CRecoverLog& log) {
         platform::GetApplicationTitle());
   }
   return library;
+}
+
+std::string DescribeLanguageLibrarySearch() {
+  const std::string key = std::string("HKEY_CURRENT_USER\\") + platform::kRecorderRegistryKey;
+  const std::string where = "the registry file " + platform::RegistryFilePath();
+  std::unique_ptr<platform::RegistryKey> registry;
+  if (platform::OpenUserKeyForRead(platform::kRecorderRegistryKey, registry) != platform::kRegOk || !registry)
+    return "no language library: " + where + " has no key " + key +
+           " (its values Language and InstallLocation choose the library and where it lies)";
+  const char* valueName = IsRecorderInClientMode() ? kLanguageClientValueName : kLanguageValueName;
+  bool readError = false;
+  const int code = ReadLanguageValue(valueName, readError);
+  const std::string name = GetLanguageDllName(readError ? kFallbackLanguageCode : code);
+  std::string text = "no language library: " + key + " in " + where + " gives " + valueName + " " +
+                     (readError ? "(unreadable)" : std::to_string(code));
+  text += name.empty() ? " (no such language code)" : ", so " + name + " was looked for in " +
+                                                          platform::GetModuleFolder();
+  std::string installLocation;
+  text += ReadInstallLocation(installLocation) ? " and in InstallLocation " + installLocation
+                                               : "; InstallLocation is not set";
+  return text;
 }
 
 std::string LoadLangString(int id) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/FileError.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/recfile/MediaProbe.h"
@@ -136,15 +137,13 @@ bool CRecoverProcess::IsCancelRequested() const { return m_nRunState.load() == k
 void CRecoverProcess::WriteRepairDateOrLog(int day) {
   if (g_bAutoMode) return;
   if (!WriteRepairDate(day))
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
-                   "{1022}OnInitDialog() Repair Date Write Error. ");
+    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "%s", m_repairWriteTexts.repairDate);
 }
 
 void CRecoverProcess::WriteRepairOKOrLog() {
   if (g_bAutoMode) return;
   if (!WriteRepairOK())
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
-                   "{1022}OnInitDialog() Repair Date Write Error. ");
+    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "%s", m_repairWriteTexts.repairDate);
 }
 
 void CRecoverProcess::EndRun() {
@@ -182,7 +181,27 @@ CRecoverProcess::DayEnd CRecoverProcess::Cancel(int index, _struct_item_info& it
 }
 
 void CRecoverProcess::FailDay(int index, int reasonId, _struct_item_info& item) {
+  NoteDayFailure(index, reasonId, item.nDay);
   SetFailedState(index, Text(reasonId), item);
+}
+
+void CRecoverProcess::NoteDayFailure(int index, int reasonId, int day) {
+  const platform::FileError fileError = platform::LastFileError();
+  DayFailure failure{Text(reasonId), fileError.path, fileError.number};
+  // A step that failed without a system error still names where it worked:
+  // the day folder for a listing, the new database for the rest.
+  if (failure.path.empty()) {
+    const bool listing = reasonId == kTextReasonListCameras || reasonId == kTextReasonListFiles;
+    failure.path = listing ? MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, "") : m_db.m_strNewDBPath;
+  }
+  std::lock_guard<std::mutex> lock(m_lockItems);
+  m_dayFailures[index] = failure;
+}
+
+DayFailure CRecoverProcess::GetDayFailure(int index) {
+  std::lock_guard<std::mutex> lock(m_lockItems);
+  const auto found = m_dayFailures.find(index);
+  return found != m_dayFailures.end() ? found->second : DayFailure{};
 }
 
 void CRecoverProcess::CompleteDay(int index, _struct_item_info& item) {
@@ -209,7 +228,7 @@ void CRecoverProcess::DoRecover() {
     if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) continue;
     if (RecoverDay(index, indexRoot, lists) == DayEnd::Cancelled) return;
   }
-  UpdateAutoRepairKeys(m_log);
+  UpdateAutoRepairKeys(m_log, m_repairWriteTexts);
   EndRun();
 }
 
@@ -219,6 +238,11 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   lists.arResolution.clear();
   _struct_item_info item = GetItemInfo(index);
   const int day = item.nDay;
+  platform::ClearFileError();
+  {
+    std::lock_guard<std::mutex> lock(m_lockItems);
+    m_dayFailures.erase(index);
+  }
 
   // Copies of the day's database that a kill left behind go first.
   RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day, m_log);

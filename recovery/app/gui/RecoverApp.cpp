@@ -1,5 +1,7 @@
 #include "recovery/app/gui/RecoverApp.h"
 
+#include <cstdio>
+
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
 #include "platform/PathSeparator.h"
@@ -22,7 +24,12 @@ CRecoverApp::~CRecoverApp() {
 
 bool CRecoverApp::InitInstance() {
   m_hLangDll = LoadLanguageResources(m_log);
-  if (!m_hLangDll) return false;
+  if (!m_hLangDll) {
+    // Without a library there is no text to show a window or box with, and
+    // the log says nothing for a missing key: standard error says why.
+    std::fprintf(stderr, "Rebuild4: %s; the tool ends.\n", DescribeLanguageLibrarySearch().c_str());
+    return false;
+  }
   platform::SetResourceLibrary(m_hLangDll.get());
 
   if (!TakeSingleInstanceLock()) {
@@ -41,8 +48,9 @@ bool CRecoverApp::InitInstance() {
   platform::SetApplicationTitle(title);
 
   if (!IsValidStartToken(commandLine.m_strFileName)) {
+    // A warning: the start was refused, and only the recorder may start it.
     platform::ShowMessageBox(FormatStatusText(LoadLangString(kStrTokenMessage), std::string(kRecorderProductName)),
-                             title);
+                             title, platform::kMessageBoxIconWarning);
     platform::CloseNamedLockHandle(g_hSingleInstanceMutex);
     return false;
   }

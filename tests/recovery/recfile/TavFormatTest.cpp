@@ -237,3 +237,15 @@ TEST(WriteHeaderSumTest, FailsWithoutAHeaderOrRegion) {
   EXPECT_EQ(-1, WriteHeaderSum(file));
   EXPECT_EQ(bytes, tavgen::ReadBytes(path));
 }
+
+// The scratch folders of a test run share one folder per process, which goes
+// with the last of them: a run leaves nothing in the temporary folder.
+TEST(ScratchFolderTest, TheLastFolderTakesTheSharedFolderWithIt) {
+  std::filesystem::path shared;
+  {
+    tavtest::ScratchFolder folder;
+    shared = std::filesystem::path(folder.File("x")).parent_path().parent_path();
+    EXPECT_TRUE(std::filesystem::exists(shared));
+  }
+  EXPECT_FALSE(std::filesystem::exists(shared));
+}

@@ -16,7 +16,7 @@
 
 namespace tavtest {
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards, below one folder per process.
 class ScratchFolder {
  public:
   ScratchFolder() {
@@ -32,6 +32,9 @@ class ScratchFolder {
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+    // The process's shared folder goes with its last test folder (a folder
+    // that still holds one is not removed).
+    std::filesystem::remove(m_path.parent_path(), ignored);
   }
   std::string File(const std::string& name) const { return (m_path / name).string(); }
   std::vector<std::string> Names() const {

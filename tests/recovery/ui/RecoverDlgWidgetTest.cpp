@@ -226,6 +226,24 @@ TEST_F(RecoverDlgWidgetTest, NoDisplayMessageEndsTool) {
   EXPECT_TRUE(fs::exists(tool / "index" / store.relative_path() / "tav_20240105" / "20240105.db"));
 }
 
+// A start with the right token but no registry file finds no language
+// library: no window, no box, no log line, so standard error says why.
+TEST_F(RecoverDlgWidgetTest, WithoutALanguageLibraryStandardErrorSaysWhy) {
+  fs::remove(root / "registry.reg");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QString::fromStdString((tool / "Rebuild4").string()), {QString::fromStdString(kToken)});
+  ASSERT_TRUE(program.waitForFinished(15000));
+  const std::string errors = program.readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("Rebuild4: no language library: the registry file " + (root / "registry.reg").string() +
+                        " has no key HKEY_CURRENT_USER\\SOFTWARE\\Korvane\\TAV4"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(Received("core").find("received"), std::string::npos);
+}
+
 TEST_F(RecoverDlgWidgetTest, AutoModeRunsTheDayTwiceAndCloses) {
   restartsExpected = 1;
   std::ofstream(root / "registry.reg") << "Windows Registry Editor Version 5.00\n\n"

@@ -222,8 +222,12 @@ TEST_F(TavGenFolder, CommandLineWritesFilesAndStores) {
   EXPECT_EQ(-3, CheckTavFile(file));
   EXPECT_EQ(2, RunTavgen("file " + file + " --codec vp9"));
   EXPECT_EQ(2, RunTavgen("file " + file + " --damage overwritten-entry:50"));
+  // Cameras numbered as a recorder does: from 1, as config4.ini lists them.
   EXPECT_EQ(0, RunTavgen("store " + File("store") + " --cameras 2 --day 20240228 --days 2"));
-  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240229/00001/23/59_20240229235900.tav")));
-  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240228/00000/06/58_20240228065830.tav")));
+  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240229/00002/23/59_20240229235900.tav")));
+  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240228/00001/06/58_20240228065830.tav")));
+  EXPECT_FALSE(std::filesystem::exists(File("store/tav_20240228/00000")));
+  EXPECT_EQ(0, RunTavgen("store " + File("zero") + " --cameras 1 --first-camera 0"));
+  EXPECT_TRUE(std::filesystem::exists(File("zero/tav_20240105/00000")));
   EXPECT_FALSE(std::filesystem::exists(File("store/tav_20240301")));
 }
