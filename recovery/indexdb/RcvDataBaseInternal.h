@@ -1,14 +1,10 @@
 #pragma once
-// Shared by the manager's source files only: log labels, the log macro
+// Shared by the manager's source files only: the log macro
 // that passes the source line, and reading an idx_tb row.
 #include "recovery/indexdb/IdxRecords.h"
 #include "recovery/indexdb/SqliteHandles.h"
 
 namespace idxdb {
-
-inline constexpr int kLogInf = 1;
-inline constexpr int kLogWrn = 2;
-inline constexpr int kLogErr = 3;
 
 // Reads the 17 idx_tb columns (in kIdxColumns order, from column 0) into
 // `record`.

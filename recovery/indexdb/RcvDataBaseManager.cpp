@@ -16,9 +16,6 @@ namespace {
 
 constexpr const char kModule[] = "RcvDataBaseManager";
 constexpr int kLogLevel = 1;
-constexpr int kInf = idxdb::kLogInf;
-constexpr int kWrn = idxdb::kLogWrn;
-constexpr int kErr = idxdb::kLogErr;
 
 constexpr int kCreateBusyTimeoutMs = 10000;
 constexpr int kCreateAttempts = 10;
@@ -80,22 +77,22 @@ int CRcvDataBaseManager::SqlExec(sqlite3* db, const std::string& sql, int busy_t
     rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return SQLITE_OK;
   }
-  DB_LOG(kWrn, "{2100}sqlite3_exec() Retry [err:%d][times:%d][date:%d]", rc, attempts - 1, m_nDate);
+  DB_LOG(kLogWrn, "{2100}sqlite3_exec() Retry [err:%d][times:%d][date:%d]", rc, attempts - 1, m_nDate);
   return rc;
 }
 
 int CRcvDataBaseManager::OpenNewDataBase(idxdb::SqliteConnection& db) {
   int rc = db.OpenReadWrite(m_strNewDBPath);
-  if (rc != SQLITE_OK) DB_LOG(kErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
+  if (rc != SQLITE_OK) DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
   return rc;
 }
 
 void CRcvDataBaseManager::CloseLogged(idxdb::SqliteConnection& db) {
-  if (db.Close() != SQLITE_OK) DB_LOG(kErr, "{3107}sqlite3_close() [date:%d]", m_nDate);
+  if (db.Close() != SQLITE_OK) DB_LOG(kLogErr, "{3107}sqlite3_close() [date:%d]", m_nDate);
 }
 
 void CRcvDataBaseManager::FinalizeLogged(idxdb::SqliteStatement& stmt) {
-  if (stmt.Finalize() != SQLITE_OK) DB_LOG(kErr, "{3106}sqlite3_finalize() [date:%d]", m_nDate);
+  if (stmt.Finalize() != SQLITE_OK) DB_LOG(kLogErr, "{3106}sqlite3_finalize() [date:%d]", m_nDate);
 }
 
 int CRcvDataBaseManager::InitializeDataBase(int day, const std::string& folder) {
@@ -107,7 +104,7 @@ int CRcvDataBaseManager::InitializeDataBase(int day, const std::string& folder) 
   m_strNewDBPath = base + "_new.db";
   m_strBakDBPath = base + "_bak.db";
 
-  if (make_path_folders(m_strDBPath) == -1) DB_LOG(kErr, "{3011}_mkdir() Error [path:%s]", m_strDBPath.c_str());
+  if (make_path_folders(m_strDBPath) == -1) DB_LOG(kLogErr, "{3011}_mkdir() Error [path:%s]", m_strDBPath.c_str());
   // A day whose database exists but could not be backed up is not rebuilt:
   // nothing of it has been touched, and the caller fails the day.
   int rc = TakeBackup();
@@ -115,21 +112,21 @@ int CRcvDataBaseManager::InitializeDataBase(int day, const std::string& folder) 
   if (rc == 0) rc = CreateTables();
   uint32_t counter = 0;
   if (rc == SQLITE_OK && idxdb::ReadChangeCounter(m_strNewDBPath, counter)) m_newRows.Start(counter);
-  DB_LOG(kInf, "{1105}InitializeDataBase() [date:%d]", m_nDate);
+  DB_LOG(kLogInf, "{1105}InitializeDataBase() [date:%d]", m_nDate);
   return rc;
 }
 
 int CRcvDataBaseManager::CreateTables() {
   int rc = CreateIdxTable();
   if (rc != SQLITE_OK) {
-    DB_LOG(kErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
+    DB_LOG(kLogErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
     m_bIdxTableCreated = false;
     return rc;
   }
   m_bIdxTableCreated = true;
   rc = CreateCntTable();
   if (rc != SQLITE_OK) {
-    DB_LOG(kErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
+    DB_LOG(kLogErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
     m_bCntTableCreated = false;
     return rc;
   }
@@ -151,7 +148,7 @@ int CRcvDataBaseManager::CreateTable(const char* createSql, int okCode, const ch
   int rc = OpenNewDataBase(db);
   if (rc != SQLITE_OK) return rc;
   rc = SqlExec(db.get(), createSql, kCreateBusyTimeoutMs, kCreateAttempts);
-  if (rc == SQLITE_OK) DB_LOG(kInf, "{%04d}%s OK [date:%d]", okCode, okText, m_nDate);
+  if (rc == SQLITE_OK) DB_LOG(kLogInf, "{%04d}%s OK [date:%d]", okCode, okText, m_nDate);
   CloseLogged(db);
   return rc;
 }
@@ -167,7 +164,7 @@ int CRcvDataBaseManager::InsertCNTArrayFast(const std::vector<_struct_cnt_info>&
 int CRcvDataBaseManager::InsertCntRows(const std::vector<_struct_cnt_info>& rows, int rowsPerStatement) {
   if (!m_bCntTableCreated) {
     int rc = CreateCntTable();
-    if (rc != SQLITE_OK) DB_LOG(kErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
+    if (rc != SQLITE_OK) DB_LOG(kLogErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
   }
   const RowInsertion insertion{idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount, rowsPerStatement,
                                [&](idxdb::SqliteStatement& stmt, int first, size_t i) {
@@ -198,7 +195,7 @@ int CRcvDataBaseManager::InsertIdxRows(const std::vector<_struct_idx_info>& rows
   if (rows.empty()) return -1;
   if (!m_bIdxTableCreated) {
     int rc = CreateIdxTable();
-    if (rc != SQLITE_OK) DB_LOG(kErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
+    if (rc != SQLITE_OK) DB_LOG(kLogErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
   }
   const RowInsertion insertion{idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount, rowsPerStatement,
                                [&](idxdb::SqliteStatement& stmt, int first, size_t i) {
@@ -209,7 +206,7 @@ int CRcvDataBaseManager::InsertIdxRows(const std::vector<_struct_idx_info>& rows
 }
 
 int CRcvDataBaseManager::NotCommitted(const RowInsertion& insertion, size_t rowCount, int result) {
-  DB_LOG(kErr, "{3112}Rows not committed [table:%s][rows:%zu][date:%d]", insertion.table, rowCount, m_nDate);
+  DB_LOG(kLogErr, "{3112}Rows not committed [table:%s][rows:%zu][date:%d]", insertion.table, rowCount, m_nDate);
   return result;
 }
 
@@ -229,7 +226,7 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, 
   idxdb::SqliteStatement stmt;
   int rc = stmt.Prepare(db.get(), idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount));
   if (rc != SQLITE_OK) {
-    DB_LOG(kErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
+    DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
     CloseLogged(db);
     return NotCommitted(insertion, rowCount, -1);
   }
@@ -243,7 +240,7 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, 
   // would leave a part of the rows.
   rc = SqlExec(db.get(), "BEGIN;", kTransactionBusyTimeoutMs, kTransactionAttempts);
   if (rc != SQLITE_OK) {
-    DB_LOG(kErr, "{3103}SqlExec(BEGIN) [err:%d][date:%d]", rc, m_nDate);
+    DB_LOG(kLogErr, "{3103}SqlExec(BEGIN) [err:%d][date:%d]", rc, m_nDate);
     return EndFailedInsertion(db, stmt, insertion, rowCount, rc);
   }
 
@@ -259,7 +256,7 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, 
         failure = InsertEachRow(stmt, insertion, next, next + perStatement, skipped);
       } else {
         // What the row-by-row insertion logs for the row that meets it.
-        DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+        DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
         failure = rc;
       }
     }
@@ -270,7 +267,7 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, 
 
   rc = SqlExec(db.get(), "COMMIT;", kTransactionBusyTimeoutMs, kTransactionAttempts);
   if (rc != SQLITE_OK) {
-    DB_LOG(kErr, "{3105}SqlExec(COMMIT) [err:%d][date:%d]", rc, m_nDate);
+    DB_LOG(kLogErr, "{3105}SqlExec(COMMIT) [err:%d][date:%d]", rc, m_nDate);
     return EndFailedInsertion(db, stmt, insertion, rowCount, rc);
   }
   FinalizeLogged(stmt);
@@ -311,7 +308,7 @@ int CRcvDataBaseManager::InsertEachRow(idxdb::SqliteStatement& stmt, const RowIn
     insertion.bind(stmt, 1, i);
     const int rc = stmt.Step();
     if (rc == SQLITE_DONE) continue;
-    DB_LOG(kErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
+    DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
     if (idxdb::IsRowRefusedForItsContent(rc))
       skipped = true;
     else

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recovery/common/RecoverLog.h"
+#include "recovery/common/RunState.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/FileStamp.h"
 #include "recovery/indexdb/IdxRecords.h"
@@ -25,11 +26,6 @@ struct SnapshotFailure;
 
 class CRcvDataBaseManager {
  public:
-  // Values of m_nRunState.
-  static constexpr int kRunStateRunning = 0;
-  static constexpr int kRunStateCancelRequested = 1;
-  static constexpr int kRunStateFinished = 2;
-
   // Result of GetIdxAndInsert when it saw a cancel.
   static constexpr int kMergeCancelled = 2;
   // Result of GetIdxAndInsert when the recordings could not be listed or
@@ -102,8 +98,8 @@ class CRcvDataBaseManager {
   std::string m_strDBPath;
   std::string m_strNewDBPath;
   std::string m_strBakDBPath;
-  // 0 running, 1 cancel requested, 2 finished; shared with the dialog.
-  std::atomic<int> m_nRunState;
+  // The run state (RunState.h), shared with the dialog.
+  std::atomic<int32_t> m_nRunState;
   bool m_bIdxTableCreated;
   bool m_bCntTableCreated;
   CRecoverLog m_log;

@@ -11,9 +11,6 @@
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/indexdb/RowFailure.h"
 
-using idxdb::kLogErr;
-using idxdb::kLogInf;
-
 namespace {
 
 constexpr const char kSelectOldReserveSql[] =

@@ -20,9 +20,6 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
-constexpr int kError = 3;
-constexpr int kMergeCancelled = 2;
 
 bool SameRecording(const std::string& recId, int camId, const std::string& otherRecId,
                    int otherCamId) {
@@ -116,9 +113,9 @@ void CRecoverProcess::RequestCancel() {
   // Only a running state turns into a request: a run that ends meanwhile
   // keeps its 2.
   int32_t running = kRunStateRunning;
-  m_nRunState.compare_exchange_strong(running, kRunStateCancel);
-  int dbRunning = CRcvDataBaseManager::kRunStateRunning;
-  m_db.m_nRunState.compare_exchange_strong(dbRunning, CRcvDataBaseManager::kRunStateCancelRequested);
+  m_nRunState.compare_exchange_strong(running, kRunStateCancelRequested);
+  int32_t dbRunning = kRunStateRunning;
+  m_db.m_nRunState.compare_exchange_strong(dbRunning, kRunStateCancelRequested);
 }
 
 int CRecoverProcess::GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT) {
@@ -129,19 +126,19 @@ int CRecoverProcess::DeleteData(int day, int cam, const std::vector<_struct_cnt_
   return ::DeleteData(m_strRecoverFolder, day, cam, rows);
 }
 
-bool CRecoverProcess::IsCancelRequested() const { return m_nRunState.load() == kRunStateCancel; }
+bool CRecoverProcess::IsCancelRequested() const { return m_nRunState.load() == kRunStateCancelRequested; }
 
 void CRecoverProcess::WriteRepairDateOrLog(int day) {
   if (g_bAutoMode) return;
   if (!WriteRepairDate(day))
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                    "{1022}OnInitDialog() Repair Date Write Error. ");
 }
 
 void CRecoverProcess::WriteRepairOKOrLog() {
   if (g_bAutoMode) return;
   if (!WriteRepairOK())
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                    "{1022}OnInitDialog() Repair Date Write Error. ");
 }
 
@@ -156,7 +153,7 @@ int CRecoverProcess::SetCancelState(int index, _struct_item_info& item) {
   item.strText = Text(kTextCancelled);
   item.nProgress = 0;
   SetItemInfo(index, item);
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1011}SetCancelState");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1011}SetCancelState");
   WriteRepairOKOrLog();
   EndRun();  // last, after the configuration file has been written
   return 0;
@@ -168,14 +165,14 @@ int CRecoverProcess::SetFailedState(int index, const std::string& reason,
   item.strText = FormatStatusText(Text(kTextFailed), reason);
   item.nProgress = 0;
   SetItemInfo(index, item);
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1012}SetFailedState");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1012}SetFailedState");
   WriteRepairOKOrLog();
   return 0;
 }
 
 CRecoverProcess::DayEnd CRecoverProcess::Cancel(int index, _struct_item_info& item) {
   SetCancelState(index, item);
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1002}Recover Cancel Return");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1002}Recover Cancel Return");
   return DayEnd::Cancelled;
 }
 
@@ -222,7 +219,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day, m_log);
   int result = m_db.InitializeDataBase(day, MakeStorePath(indexRoot, day, -1, -1, -1, ""));
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                    "{3000}InitializeDataBase() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonInitDb, item);
     return DayEnd::Next;
@@ -236,13 +233,13 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   if (!ListNumberedFolders(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????",
                            lists.arCamID, skipped, m_log, -1) ||
       (lists.arCamID.empty() && skipped > 0)) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                    "{3001}GetNumericFolderList() [err:%d][date:%d]", -1, day);
     FailDay(index, kTextReasonListCameras, item);
     return DayEnd::Next;
   }
   if (lists.arCamID.empty()) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1004}arCamID is Empty [date:%d]",
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1004}arCamID is Empty [date:%d]",
                    day);
     m_db.DeleteDataBaseAll();
     CompleteDay(index, item);
@@ -272,14 +269,14 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
     if (result == 0) {
       CompleteDay(index, item);
     } else {
-      m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+      m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                      "{3009}FinalizeDataBase() [err:%d][date:%d]", result, day);
       FailDay(index, kTextReasonMerge, item);
     }
-  } else if (result == kMergeCancelled) {
+  } else if (result == CRcvDataBaseManager::kMergeCancelled) {
     return Cancel(index, item);
   } else {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                    "{3005}GetIdxAndInsert() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonMerge, item);
   }
@@ -299,13 +296,13 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
 
   int result = GetRecordedList(day, cam, lists.arCNT);
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3002}GetRecordedList() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonListFiles, item);
     return CameraEnd::Failed;
   }
   if (lists.arCNT.empty()) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1, "{1005}arCNT is Empty [date:%d]",
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1005}arCNT is Empty [date:%d]",
                    day);
     return CameraEnd::Next;
   }
@@ -314,7 +311,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     SetItemInfo(index, item);
     if (!IsCameraRegistered(cam)) {
       DeleteData(day, cam, lists.arCNT);
-      m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1, "{1003}DeleteData() [date:%d]",
+      m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1003}DeleteData() [date:%d]",
                      day);
       return CameraEnd::Next;
     }
@@ -332,14 +329,14 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
   // Only a backup that cannot be read now stops the day: its reserve01
   // values would be lost for good. No or a damaged backup has none to lose.
   if (result == CRcvDataBaseManager::kBackupUnreadable) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3014}GetCntReserveFromOldDB() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;
   }
   result = m_bPlainAlgorithm ? m_db.InsertCNTArray(lists.arCNTDone) : m_db.InsertCNTArrayFast(lists.arCNTDone);
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3004}InsertCNTArray() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;

@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "recovery/common/RecoverLog.h"
+#include "recovery/common/RunState.h"
 #include "recovery/indexdb/IdxRecords.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/store/ItemInfo.h"
 #include "recovery/store/StatusTexts.h"
-
-// Run states shared with the owner.
-inline constexpr int32_t kRunStateRunning = 0;
-inline constexpr int32_t kRunStateCancel = 1;
-inline constexpr int32_t kRunStateEnded = 2;
 
 class CRecoverProcess {
  public:

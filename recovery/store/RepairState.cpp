@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
 
 bool WriteMainKey(const char* key, const std::string& value) {
   return platform::WritePrivateProfileStringA(kRepairSection, key, value, g_strConfigPath);
@@ -31,16 +30,16 @@ std::string LocalTimeStamp() {
 
 void ClearAfterRunByHand(CRecoverLog& log) {
   if (!WriteMainKey(kAutoRepairFailDateKey, ""))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                  "{1022}OnInitDialog() Repair Date Write Error. ");
   if (!WriteMainKey(kAutoRepairFailCounterKey, "0"))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                  "{1023}OnInitDialog() AutoRepair Fail Counter Write Error. ");
 }
 
 void CountUnattendedRun(CRecoverLog& log) {
   if (!WriteMainKey(kAutoRepairFailDateKey, LocalTimeStamp()))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                  "{1024}OnInitDialog() AutoRepairFail Date Write Error. ");
   std::string stored;
   platform::GetPrivateProfileStringA(kRepairSection, kAutoRepairFailCounterKey, "0", stored,
@@ -48,7 +47,7 @@ void CountUnattendedRun(CRecoverLog& log) {
   int count = ParseRepairCounter(stored);
   if (count < INT_MAX) ++count;
   if (!WriteMainKey(kAutoRepairFailCounterKey, std::to_string(count)))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                  "{1023}OnInitDialog() AutoRepair Fail Counter Write Error. ");
 }
 
