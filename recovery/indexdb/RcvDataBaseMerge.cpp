@@ -9,6 +9,7 @@
 #include "recovery/indexdb/ProbedValues.h"
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
+#include "recovery/indexdb/RowBinding.h"
 #include "recovery/indexdb/RowFailure.h"
 
 namespace {
@@ -24,46 +25,6 @@ std::string SelectOldIdxSql() {
 }
 
 }  // namespace
-
-void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) {
-  record.rec_id = stmt.ColumnText(0);
-  record.active_flg = stmt.ColumnInt(1);
-  record.cam_id = stmt.ColumnInt(2);
-  record.format = stmt.ColumnInt(3);
-  record.date = stmt.ColumnInt(4);
-  record.start_time = stmt.ColumnInt(5);
-  record.end_time = stmt.ColumnInt(6);
-  record.rec_trigger = stmt.ColumnInt(7);
-  record.rec_mode = stmt.ColumnInt(8);
-  record.keyword1 = stmt.ColumnText(9);
-  record.keyword2 = stmt.ColumnText(10);
-  record.rec_size = stmt.ColumnInt64(11);
-  record.sound = stmt.ColumnInt(12);
-  record.resolution = stmt.ColumnInt(13);
-  record.quality = stmt.ColumnInt(14);
-  record.img_total = stmt.ColumnInt(15);
-  record.interval = stmt.ColumnInt(16);
-}
-
-void idxdb::ReadIdxRowValues(const SqliteStatement& stmt, _struct_idx_info& record) {
-  record.rec_id = stmt.Column(0).Text();
-  record.active_flg = stmt.Column(1).Int();
-  record.cam_id = stmt.Column(2).Int();
-  record.format = stmt.Column(3).Int();
-  record.date = stmt.Column(4).Int();
-  record.start_time = stmt.Column(5).Int();
-  record.end_time = stmt.Column(6).Int();
-  record.rec_trigger = stmt.Column(7).Int();
-  record.rec_mode = stmt.Column(8).Int();
-  record.keyword1 = stmt.Column(9).Text();
-  record.keyword2 = stmt.Column(10).Text();
-  record.rec_size = stmt.Column(11).Int64();
-  record.sound = stmt.Column(12).Int();
-  record.resolution = stmt.Column(13).Int();
-  record.quality = stmt.Column(14).Int();
-  record.img_total = stmt.Column(15).Int();
-  record.interval = stmt.Column(16).Int();
-}
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/indexdb/RecordingTotals.h"
+#include "recovery/indexdb/RowBinding.h"
 
 
 // ---------------------------------------------------------------------------
