@@ -151,6 +151,27 @@ class CRcvDataBaseManager {
   };
   int InsertCntRows(const std::vector<_struct_cnt_info>& rows, int rowsPerStatement);
   int InsertIdxRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement);
+  // A recording's old row as a merge looked it up.
+  struct OldRowLookup {
+    int result = -1;                         // 0 when `row` is the old row
+    const _struct_idx_info* row = nullptr;   // valid until the next lookup
+    bool unreadable = false;                 // the backup exists but could not be read
+  };
+  // What differs between the two merges: where the recordings, their totals
+  // and their old rows come from.
+  enum class TotalsRead { Taken, LeftOut, Failed };
+  struct MergeSource {
+    size_t count = 0;
+    // Sets recording `i`'s keys and totals in `record`; a recording left
+    // out or a failure of the merge is logged.
+    std::function<TotalsRead(size_t i, _struct_idx_info& record)> totals;
+    std::function<OldRowLookup(const _struct_idx_info& record)> oldRow;
+  };
+  // The step both merges take for each recording (build the record, the
+  // cancel checks before its totals and before its old row, complete it,
+  // progress), then the insertion of the rows: 0, kMergeCancelled or
+  // kMergeFailed.
+  int MergeRecordings(const MergeSource& source, const idxdb::CProbedValues& probed, int rowsPerStatement);
   // The merge's insertion of the recording rows: 0, or kMergeFailed when
   // rows were not committed.
   int InsertMergedRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement);
@@ -160,6 +181,8 @@ class CRcvDataBaseManager {
   // GetIdxInfoFromOldDB for `record`'s recording into `old`; `unreadable`
   // when the backup exists but could not be read.
   int ReadOldRow(const _struct_idx_info& record, _struct_idx_info& old, bool& unreadable);
+  // ReadOldRow as a merge's lookup, the row read into `old`.
+  OldRowLookup LookUpOldRow(const _struct_idx_info& record, _struct_idx_info& old);
   // Whether a failed read of the backup (its SQLite result) was a passing
   // failure of a backup that exists, rather than no or no usable backup.
   bool IsBackupUnreadable(int sqliteResult) const;
@@ -189,11 +212,9 @@ class CRcvDataBaseManager {
   // recording cannot be confirmed.
   static bool TakeOverOldValues(const _struct_idx_info& old, _struct_idx_info& record);
   static void TakeOverProbedValues(const idxdb::CProbedValues& probed, _struct_idx_info& record);
-  // Fills a recording from its old row (oldResult 0) or, without one, from
-  // the probed values, and marks it unconfirmed where the old row cannot
-  // vouch for it.
-  void CompleteRecording(int oldResult, const _struct_idx_info& old, const idxdb::CProbedValues& probed,
-                         _struct_idx_info& record);
+  // Fills a recording from its old row or, without one, from the probed
+  // values, and marks it unconfirmed where the old row cannot vouch for it.
+  void CompleteRecording(const OldRowLookup& old, const idxdb::CProbedValues& probed, _struct_idx_info& record);
   void Log(int line, int kind, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
   // The backup's old minute rows, read once per day by the fast carry-over

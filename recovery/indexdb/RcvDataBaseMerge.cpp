@@ -219,16 +219,52 @@ void CRcvDataBaseManager::TakeOverProbedValues(const idxdb::CProbedValues& probe
   if (const _struct_resolution_info* resolution = probed.Resolution(record)) record.resolution = resolution->resolution;
 }
 
-void CRcvDataBaseManager::CompleteRecording(int oldResult, const _struct_idx_info& old,
-                                            const idxdb::CProbedValues& probed, _struct_idx_info& record) {
+void CRcvDataBaseManager::CompleteRecording(const OldRowLookup& old, const idxdb::CProbedValues& probed,
+                                            _struct_idx_info& record) {
   bool unconfirmed = true;
-  if (oldResult != 0) {
-    DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", oldResult, m_nDate);
+  if (old.result != 0) {
+    DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", old.result, m_nDate);
     TakeOverProbedValues(probed, record);
   } else {
-    unconfirmed = TakeOverOldValues(old, record);
+    unconfirmed = TakeOverOldValues(*old.row, record);
   }
   if (unconfirmed) record.active_flg |= IDX_FLAG_UNCONFIRMED;
+}
+
+CRcvDataBaseManager::OldRowLookup CRcvDataBaseManager::LookUpOldRow(const _struct_idx_info& record,
+                                                                    _struct_idx_info& old) {
+  ResetIdxInfo(old);
+  OldRowLookup lookup;
+  lookup.result = ReadOldRow(record, old, lookup.unreadable);
+  if (lookup.result == 0) lookup.row = &old;
+  return lookup;
+}
+
+int CRcvDataBaseManager::MergeRecordings(const MergeSource& source, const idxdb::CProbedValues& probed,
+                                         int rowsPerStatement) {
+  const int64_t count = static_cast<int64_t>(source.count);
+  std::vector<_struct_idx_info> rows;
+  rows.reserve(source.count);
+  for (int64_t i = 0; i < count; ++i) {
+    if (IsCancelRequested()) return kMergeCancelled;
+
+    _struct_idx_info record;
+    ResetIdxInfo(record);
+    const TotalsRead totals = source.totals(static_cast<size_t>(i), record);
+    if (totals == TotalsRead::Failed) return kMergeFailed;
+    if (totals == TotalsRead::LeftOut) continue;
+    record.date = DateFromRecId(record.rec_id);
+    record.active_flg = IDX_FLAG_ACTIVE;
+    if (IsCancelRequested()) return kMergeCancelled;
+
+    const OldRowLookup old = source.oldRow(record);
+    // Without the old row the recording would lose its keywords for good.
+    if (old.unreadable) return kMergeFailed;
+    CompleteRecording(old, probed, record);
+    rows.push_back(std::move(record));
+    m_nProgress = static_cast<int>((i + 1) * 100 / count);
+  }
+  return InsertMergedRows(rows, rowsPerStatement);
 }
 
 int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_info>& resolutions,
@@ -246,43 +282,23 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     return 0;
   }
 
-  const idxdb::CProbedValues probed(resolutions, sound_list, false);
-  const int64_t count = static_cast<int64_t>(recordings.size());
-  std::vector<_struct_idx_info> rows;
-  rows.reserve(recordings.size());
-  for (int64_t i = 0; i < count; ++i) {
-    if (IsCancelRequested()) return kMergeCancelled;
-
-    _struct_idx_info record;
-    ResetIdxInfo(record);
-    record.rec_id = recordings[static_cast<size_t>(i)].rec_id;
-    record.cam_id = recordings[static_cast<size_t>(i)].cam_id;
-    record.date = DateFromRecId(record.rec_id);
-    record.active_flg = IDX_FLAG_ACTIVE;
-
+  // One lookup of the totals and one of the old row per recording.
+  _struct_idx_info old;
+  MergeSource source;
+  source.count = recordings.size();
+  source.totals = [&](size_t i, _struct_idx_info& record) {
+    record.rec_id = recordings[i].rec_id;
+    record.cam_id = recordings[i].cam_id;
     bool recordingAtFault = false;
-    rc = ReadNewTotals(record, recordingAtFault);
-    if (rc != 0) {
-      DB_LOG(kLogErr, "{3110}GetIdxInfoFromNewDB() [err:%d][date:%d]", rc, m_nDate);
-      // Only a recording whose own minute rows cannot be summed is left out;
-      // a database that cannot be read would lose the recording's old row.
-      if (!recordingAtFault) return kMergeFailed;
-      continue;
-    }
-    if (IsCancelRequested()) return kMergeCancelled;
-
-    _struct_idx_info old;
-    ResetIdxInfo(old);
-    bool unreadable = false;
-    rc = ReadOldRow(record, old, unreadable);
-    // Without the old row the recording would lose its keywords for good.
-    if (unreadable) return kMergeFailed;
-    CompleteRecording(rc, old, probed, record);
-    rows.push_back(std::move(record));
-    m_nProgress = static_cast<int>((i + 1) * 100 / count);
-  }
-
-  return InsertMergedRows(rows, 1);
+    const int result = ReadNewTotals(record, recordingAtFault);
+    if (result == 0) return TotalsRead::Taken;
+    DB_LOG(kLogErr, "{3110}GetIdxInfoFromNewDB() [err:%d][date:%d]", result, m_nDate);
+    // Only a recording whose own minute rows cannot be summed is left out;
+    // a database that cannot be read would lose the recording's old row.
+    return recordingAtFault ? TotalsRead::LeftOut : TotalsRead::Failed;
+  };
+  source.oldRow = [&](const _struct_idx_info& record) { return LookUpOldRow(record, old); };
+  return MergeRecordings(source, idxdb::CProbedValues(resolutions, sound_list, false), 1);
 }
 
 int CRcvDataBaseManager::InsertMergedRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement) {

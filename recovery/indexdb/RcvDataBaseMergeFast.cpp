@@ -191,44 +191,26 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
   COldRecordings oldRows;
   oldRows.rows().reserve(totals.size());
   const bool oldInMemory = ReadOldRecordings(m_strBakDBPath, oldRows);
-  const idxdb::CProbedValues probed(resolutions, sound_list, true);
 
-  const int64_t count = static_cast<int64_t>(totals.size());
-  std::vector<_struct_idx_info> rows;
-  rows.reserve(totals.size());
-  for (int64_t i = 0; i < count; ++i) {
-    if (IsCancelRequested()) return kMergeCancelled;
-    idxdb::RecordingTotals& t = totals[static_cast<size_t>(i)];
-    _struct_idx_info record;
-    ResetIdxInfo(record);
+  _struct_idx_info old;
+  MergeSource source;
+  source.count = totals.size();
+  source.totals = [&](size_t i, _struct_idx_info& record) {
+    idxdb::RecordingTotals& t = totals[i];
     record.rec_id = std::move(t.rec_id);
     record.cam_id = t.cam_id;
-    record.date = DateFromRecId(record.rec_id);
-    record.active_flg = IDX_FLAG_ACTIVE;
     record.start_time = t.start_time;
     record.end_time = t.end_time;
     record.rec_size = t.rec_size;
     record.img_total = t.img_total;
-    if (IsCancelRequested()) return kMergeCancelled;
-
-    int rc = -1;
-    if (!oldInMemory) {
-      _struct_idx_info old;
-      ResetIdxInfo(old);
-      bool unreadable = false;
-      rc = ReadOldRow(record, old, unreadable);
-      if (unreadable) return kMergeFailed;
-      CompleteRecording(rc, old, probed, record);
-    } else if (const _struct_idx_info* old = oldRows.Find(record.rec_id, record.cam_id)) {
-      CompleteRecording(0, *old, probed, record);
-    } else {
-      _struct_idx_info none;
-      ResetIdxInfo(none);
-      CompleteRecording(-1, none, probed, record);
-    }
-    rows.push_back(std::move(record));
-    m_nProgress = static_cast<int>((i + 1) * 100 / count);
-  }
-
-  return InsertMergedRows(rows, kRowsPerStatementFast);
+    return TotalsRead::Taken;
+  };
+  source.oldRow = [&](const _struct_idx_info& record) {
+    if (!oldInMemory) return LookUpOldRow(record, old);
+    OldRowLookup lookup;
+    lookup.row = oldRows.Find(record.rec_id, record.cam_id);
+    if (lookup.row) lookup.result = 0;
+    return lookup;
+  };
+  return MergeRecordings(source, idxdb::CProbedValues(resolutions, sound_list, true), kRowsPerStatementFast);
 }

@@ -4,13 +4,11 @@
 
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
-#include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
-#include "recovery/recfile/MediaProbe.h"
 #include "recovery/store/CameraPurge.h"
 #include "recovery/store/CameraScan.h"
 #include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RepairState.h"
+#include "recovery/store/RunPath.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
 #include "recovery/store/StoreWalk.h"
@@ -26,16 +24,16 @@ bool SameRecording(const std::string& recId, int camId, const std::string& other
   return camId == otherCamId && recId == otherRecId;
 }
 
-// Notes the sound and resolution of a recording from its first readable file,
-// asking the file through the file's region read once when `region` is given.
+// Notes the sound and resolution of a recording from its first readable
+// file, the one `reader` read last.
 void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& path,
-                             const CTavHeaderRegion* region,
+                             const CMinuteFileReader& reader,
                              std::vector<_struct_recid_info>& arRecID,
                              std::vector<_struct_resolution_info>& arResolution) {
   const bool soundKnown = std::any_of(arRecID.begin(), arRecID.end(), [&](const auto& entry) {
     return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
   });
-  if (!soundKnown && (region ? SoundOfRegion(*region) : GetSoundFromFile(path)) == 1)
+  if (!soundKnown && reader.Sound(path) == 1)
     arRecID.push_back({rec.rec_id, rec.cam_id});
 
   // Only the first code of a recording is kept, so only its first file is probed.
@@ -44,7 +42,7 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
         return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
       });
   if (!resolutionKnown) {
-    const int code = region ? ResolutionOfRegion(*region) : GetResolutionFromFile(path);
+    const int code = reader.Resolution(path);
     arResolution.push_back({rec.rec_id, rec.cam_id, code});
   }
 }
@@ -52,6 +50,8 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
 }  // namespace
 
 CRecoverProcess::CRecoverProcess() : m_textSource(BuiltInStatusText) {}
+
+CRecoverProcess::~CRecoverProcess() = default;
 
 int RecoverThreadProc(void* param) {
   static_cast<CRecoverProcess*>(param)->DoRecover();
@@ -196,6 +196,7 @@ void CRecoverProcess::DoRecover() {
     EndRun();
     return;
   }
+  m_pRunPath = MakeRunPath(m_bPlainAlgorithm);
   const std::string indexRoot = ChooseIndexRoot(m_strRecoverFolder);
   DayLists lists;
   // What a kill left of a write of the configuration file goes first.
@@ -257,8 +258,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   item.strText = Text(kTextMerging);
   SetItemInfo(index, item);
   m_nMergeIndex = index;
-  result = m_bPlainAlgorithm ? m_db.GetIdxAndInsert(lists.arResolution, lists.arRecID)
-                           : m_db.GetIdxAndInsertFast(lists.arResolution, lists.arRecID);
+  result = m_pRunPath->MergeDay(m_db, lists.arResolution, lists.arRecID);
   m_nMergeIndex = -1;
   WriteRepairOKOrLog();
 
@@ -324,8 +324,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     Cancel(index, item);
     return CameraEnd::Cancelled;
   }
-  result = m_bPlainAlgorithm ? m_db.GetCntReserveFromOldDB(lists.arCNTDone)
-                            : m_db.GetCntReserveFromOldDBFast(lists.arCNTDone);
+  result = m_pRunPath->CarryOverReserves(m_db, lists.arCNTDone);
   // Only a backup that cannot be read now stops the day: its reserve01
   // values would be lost for good. No or a damaged backup has none to lose.
   if (result == CRcvDataBaseManager::kBackupUnreadable) {
@@ -334,7 +333,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;
   }
-  result = m_bPlainAlgorithm ? m_db.InsertCNTArray(lists.arCNTDone) : m_db.InsertCNTArrayFast(lists.arCNTDone);
+  result = m_pRunPath->InsertMinuteRows(m_db, lists.arCNTDone);
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3004}InsertCNTArray() [err:%d][date:%d]", result, day);
@@ -350,10 +349,8 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
   lists.arCNTDone.clear();
   const int64_t count = static_cast<int64_t>(lists.arCNT.size());
   int64_t total = 100;
-  // Each file's header region is read once for all its questions; the next
-  // minute's file, read ahead for a count, waits here for its own row. It
-  // lives while this camera's files are read and nothing else changes them.
-  CTavRegionCache readAhead;
+  // What the reader reads ahead lives while this camera's files are read.
+  const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader();
   for (const _struct_cnt_info& row : lists.arCNT) {
     if (IsCancelRequested()) {
       Cancel(index, item);
@@ -362,10 +359,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     _struct_cnt_info rec = row;
     const std::string path =
         MakeStorePath(m_strRecoverFolder, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
-    CTavHeaderRegion region;
-    int result = m_bPlainAlgorithm
-                     ? GetCNTInfo(m_strRecoverFolder, day, rec, m_log)
-                     : GetCNTInfoFast(m_strRecoverFolder, day, rec, m_log, readAhead, region);
+    int result = reader->ReadMinuteRow(m_strRecoverFolder, day, rec, m_log);
     bool rowTaken = false;
     if (result != 0) {
       // Deleted when unreadable; kept when a file operation failed, so a
@@ -377,10 +371,9 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
         lists.arCNTDone.push_back(carried);
         rowTaken = true;
       }
-      readAhead.Clear();
+      reader->ForgetReadAhead();
     } else {
-      NoteRecordingProperties(rec, path, m_bPlainAlgorithm ? nullptr : &region, lists.arRecID,
-                              lists.arResolution);
+      NoteRecordingProperties(rec, path, *reader, lists.arRecID, lists.arResolution);
       lists.arCNTDone.push_back(rec);
       rowTaken = true;
     }

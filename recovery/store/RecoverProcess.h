@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "recovery/store/ItemInfo.h"
 #include "recovery/store/StatusTexts.h"
 
+class CRunPath;
+
 class CRecoverProcess {
  public:
   CRecoverProcess();
+  ~CRecoverProcess();
   CRecoverProcess(const CRecoverProcess&) = delete;
   CRecoverProcess& operator=(const CRecoverProcess&) = delete;
 
@@ -67,7 +71,8 @@ class CRecoverProcess {
   // it and a JPEG picture decoded whole for its size (GetCNTInfo,
   // GetSoundFromFile, GetResolutionFromFile), and one lookup per row in the
   // old database (GetCntReserveFromOldDB, GetIdxAndInsert), instead of each
-  // file's header region read once and the old rows read once.
+  // file's header region read once and the old rows read once. Read when a
+  // run starts (RunPath.h).
   bool m_bPlainAlgorithm = false;
   CRecoverLog m_log;
   std::atomic<bool> m_bRunning{false};
@@ -100,6 +105,8 @@ class CRecoverProcess {
   std::string Text(int id) const;
 
   StatusTextSource m_textSource;
+  // The way this run reads files and does the database work.
+  std::unique_ptr<CRunPath> m_pRunPath;
   std::function<void(int, const _struct_item_info&)> m_fnItemObserver;
 };
 
