@@ -2,6 +2,13 @@
 // The database manager: builds one day's index database at a time, merges it
 // with what the recorder's old database knew and swaps the day's files.
 // Every operation opens and closes its own SQLite connection.
+//
+// Its sources, one part each: RcvDataBaseManager.cpp (set-up, log, SQL with
+// retries, connections, initialising a day), RcvDataBaseInsert.cpp (row
+// insertion), RcvDataBaseReserves.cpp (the reserve01 carry-over, plain and
+// fast), RcvDataBaseMerge.cpp (the merge, plain and fast, and its reads of
+// the new and old tables), RcvDataBaseFiles.cpp (backup, swap, cancel,
+// delete).
 #include <sqlite3.h>
 
 #include <atomic>

@@ -1,21 +1,23 @@
-// Merging the rebuilt recordings with what the old (backup) database knew.
-// Every value from a file name or the old database is bound, never pasted
-// into a statement.
+// Merging the rebuilt recordings with what the old (backup) database knew:
+// the merge with one lookup per recording (GetIdxAndInsert) and the one that
+// reads each table once (GetIdxAndInsertFast) share their step per recording
+// (MergeRecordings). Every value from a file name or the old database is
+// bound, never pasted into a statement.
 #include <cstdint>
 #include <string>
 
 #include "recovery/indexdb/IdxSchema.h"
 #include "recovery/indexdb/IdxValueRules.h"
+#include "recovery/indexdb/OldRecordings.h"
 #include "recovery/indexdb/ProbedValues.h"
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
+#include "recovery/indexdb/RecordingTotals.h"
 #include "recovery/indexdb/RowBinding.h"
 #include "recovery/indexdb/RowFailure.h"
 
 namespace {
 
-constexpr const char kSelectOldReserveSql[] =
-    "SELECT reserve01 FROM cnt_tb WHERE rec_id=? AND cam_id=? AND hour=? AND minute=?;";
 constexpr const char kSelectRecordingsSql[] = "SELECT DISTINCT rec_id,cam_id FROM cnt_tb ORDER BY rec_id,cam_id;";
 constexpr const char kSelectTotalsSql[] =
     "SELECT MIN(start_time),MAX(end_time),SUM(size),SUM(img) FROM cnt_tb WHERE rec_id=? AND cam_id=?;";
@@ -42,44 +44,6 @@ bool CRcvDataBaseManager::IsHexString(const std::string& text) { return idxdb::I
 
 bool CRcvDataBaseManager::IsBackupUnreadable(int sqliteResult) const {
   return idxdb::IsPassingReadFailure(sqliteResult) && m_pFileOps->Exists(m_strBakDBPath);
-}
-
-int CRcvDataBaseManager::GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& rows) {
-  idxdb::SqliteConnection db;
-  int rc = db.OpenReadOnly(m_strBakDBPath);
-  if (rc != SQLITE_OK) {
-    DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
-    return IsBackupUnreadable(rc) ? kBackupUnreadable : -1;
-  }
-  int result = 0;
-  for (_struct_cnt_info& row : rows) {
-    idxdb::SqliteStatement stmt;
-    rc = stmt.Prepare(db.get(), kSelectOldReserveSql);
-    if (rc != SQLITE_OK) {
-      DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
-      result = IsBackupUnreadable(rc) ? kBackupUnreadable : -1;
-      break;
-    }
-    stmt.BindText(1, row.rec_id);
-    stmt.BindInt(2, row.cam_id);
-    stmt.BindInt(3, row.hour);
-    stmt.BindInt(4, row.minute);
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-      if (stmt.IsNull(0)) continue;
-      row.reserve01 = stmt.ColumnText(0);
-      break;
-    }
-    FinalizeLogged(stmt);
-    // A damaged backup ends a lookup silently; one that cannot be read now
-    // would lose the minute's value.
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE && IsBackupUnreadable(rc)) {
-      DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
-      result = kBackupUnreadable;
-      break;
-    }
-  }
-  CloseLogged(db);
-  return result;
 }
 
 int CRcvDataBaseManager::GetRecIDArrayFromNewDB(std::vector<_struct_idx_info>& out) {
@@ -309,4 +273,66 @@ int CRcvDataBaseManager::InsertMergedRows(const std::vector<_struct_idx_info>& r
   // its old database; with no row to write (every recording's totals
   // failed for its own minute rows) the day goes on with the minute rows.
   return rows.empty() ? 0 : kMergeFailed;
+}
+
+bool CRcvDataBaseManager::TotalsFromTally(std::vector<idxdb::RecordingTotals>& out) {
+  if (!m_newRows.valid()) return false;
+  idxdb::SqliteConnection db;
+  if (db.OpenReadOnly(m_strNewDBPath) != SQLITE_OK) return false;
+  // A read of the table holds a read lock while the counter is compared, so
+  // no commit can slip in between; and a database the merge could not read
+  // is left to the reads that report it.
+  idxdb::SqliteStatement read;
+  if (read.Prepare(db.get(), "SELECT max(rowid) FROM cnt_tb;") != SQLITE_OK || read.Step() != SQLITE_ROW) return false;
+  uint32_t counter = 0;
+  if (!idxdb::ReadChangeCounter(m_strNewDBPath, counter) || counter != m_newRows.counter()) return false;
+  m_newRows.TakeTotals(out);
+  return true;
+}
+
+int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolution_info>& resolutions,
+                                             const std::vector<_struct_recid_info>& sound_list) {
+  // Every camera's minute rows are in; the carry-over's copy is done with.
+  ForgetOldReserves();
+  m_nProgress = 0;
+  std::vector<idxdb::RecordingTotals> totals;
+  // The new database is the tool's own; if even it cannot be read in one go,
+  // the recording-by-recording merge reports what went wrong.
+  if (TotalsFromTally(totals)) {
+    ++m_fastPathCounts.totalsFromTally;
+  } else if (idxdb::ReadAllTotals(m_strNewDBPath, totals)) {
+    ++m_fastPathCounts.totalsFromScan;
+  } else {
+    ++m_fastPathCounts.mergesPerRecording;
+    return GetIdxAndInsert(resolutions, sound_list);
+  }
+  if (totals.empty()) {
+    DeleteDataBaseAll();
+    return 0;
+  }
+  idxdb::COldRecordings oldRows;
+  oldRows.rows().reserve(totals.size());
+  const bool oldInMemory = idxdb::ReadOldRecordings(m_strBakDBPath, oldRows);
+
+  _struct_idx_info old;
+  MergeSource source;
+  source.count = totals.size();
+  source.totals = [&](size_t i, _struct_idx_info& record) {
+    idxdb::RecordingTotals& t = totals[i];
+    record.rec_id = std::move(t.rec_id);
+    record.cam_id = t.cam_id;
+    record.start_time = t.start_time;
+    record.end_time = t.end_time;
+    record.rec_size = t.rec_size;
+    record.img_total = t.img_total;
+    return TotalsRead::Taken;
+  };
+  source.oldRow = [&](const _struct_idx_info& record) {
+    if (!oldInMemory) return LookUpOldRow(record, old);
+    OldRowLookup lookup;
+    lookup.row = oldRows.Find(record.rec_id, record.cam_id);
+    if (lookup.row) lookup.result = 0;
+    return lookup;
+  };
+  return MergeRecordings(source, idxdb::CProbedValues(resolutions, sound_list, true), kRowsPerStatementFast);
 }
