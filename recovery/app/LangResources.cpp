@@ -166,27 +166,27 @@ platform::LanguageLibraryHandle LoadLanguageResources(CRecoverLog& log) {
   platform::LanguageLibraryHandle library = LoadLanguageLibrary(result);
   if (result.bReadError) {
     WriteLanguageValue(kFallbackLanguageCode);
-    log.WriteLog(kModule, __LINE__, 1, 1, -1, -1,
+    log.WriteLog(kModule, __LINE__, 1, kLogInf, -1, -1,
                  "{1091}Read err and Create Regkey Language. (default Lang Code)");
   }
   if (result.nDetectedCode != 0) {
     WriteLanguageValue(result.nDetectedCode);
-    log.WriteLog(kModule, __LINE__, 1, 1, -1, -1,
+    log.WriteLog(kModule, __LINE__, 1, kLogInf, -1, -1,
                  "{1094}Change Regkey Language.[(999)->Language Code = %d]", result.nDetectedCode);
   }
   if (result.nFailedCode != 0) {
-    log.WriteLog(kModule, __LINE__, 1, 3, -1, -1, "{3010}Failed to load %s",
+    log.WriteLog(kModule, __LINE__, 1, kLogErr, -1, -1, "{3010}Failed to load %s",
                  GetLanguageDllName(result.nFailedCode).c_str());
   }
   if (result.bFallback) {
     WriteLanguageValue(kFallbackLanguageCode);
-    log.WriteLog(kModule, __LINE__, 1, 1, -1, -1,
+    log.WriteLog(kModule, __LINE__, 1, kLogInf, -1, -1,
                  "{1095}Dll Load Err! Change Regkey Language.[(%d) ->(%d)]", result.nFailedCode,
                  kFallbackLanguageCode);
   }
   if (result.bFatal) {
     std::string name = GetLanguageDllName(kFallbackLanguageCode);
-    log.WriteLog(kModule, __LINE__, 1, 3, -1, -1, "{3010}Failed to load %s", name.c_str());
+    log.WriteLog(kModule, __LINE__, 1, kLogErr, -1, -1, "{3010}Failed to load %s", name.c_str());
     platform::ShowMessageBox(
         "Failed to load language dll file.Check the language dll file. (" + name + ")",
         platform::GetApplicationTitle());

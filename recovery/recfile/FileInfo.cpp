@@ -15,7 +15,6 @@ namespace {
 // GetCNTInfo runs inside the recovery run and writes its lines as the run.
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
 
 // Characters 9 to 17 of a time text: hhmmssmmm.
 constexpr size_t kClockStart = 8;
@@ -56,7 +55,7 @@ int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
                     const MinuteReader& reader, MinuteRange& range) {
   int result = reader.readInfo(range);
   if (result == 0) return 0;
-  log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
+  log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
   // An unusable file is not repaired, except one whose only fault is a gap
   // in its video or audio table: rejecting it would delete its video too.
@@ -69,15 +68,15 @@ int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
   reader.repairTried();
   const int repair = ReconstructTav(path);
   if (repair != 0) {
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1,
                  "{1014}Call: ReconstructTav() Error [err:%d][path:%s]", repair, path.c_str());
     return repair == kTavIoError ? kTavIoError : -1;
   }
-  log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1, "{1017}Call: ReconstructTav() [path:%s]",
+  log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1, "{1017}Call: ReconstructTav() [path:%s]",
                path.c_str());
   result = reader.readInfo(range);
   if (result == 0) return 0;
-  log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
+  log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
   // The repair has just read the header and tables whole and left a file
   // whose header region they fit, so -1 (open or read failed) can only be a

@@ -5,21 +5,20 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "recovery/common/RecoverLog.h"
 #include "recovery/common/IdxRecords.h"
+#include "recovery/common/RunState.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/store/ItemInfo.h"
 #include "recovery/store/RepairState.h"
 #include "recovery/store/StatusTexts.h"
 
-// Run states shared with the owner.
-inline constexpr int32_t kRunStateRunning = 0;
-inline constexpr int32_t kRunStateCancel = 1;
-inline constexpr int32_t kRunStateEnded = 2;
+class CRunPath;
 
 // Why a day failed: the reason of its status text, the file the failing step
 // worked on and the system's error number (0 when the system gave none).
@@ -32,6 +31,7 @@ struct DayFailure {
 class CRecoverProcess {
  public:
   CRecoverProcess();
+  ~CRecoverProcess();
   CRecoverProcess(const CRecoverProcess&) = delete;
   CRecoverProcess& operator=(const CRecoverProcess&) = delete;
 
@@ -84,7 +84,8 @@ class CRecoverProcess {
   // it and a JPEG picture decoded whole for its size (GetCNTInfo,
   // GetSoundFromFile, GetResolutionFromFile), and one lookup per row in the
   // old database (GetCntReserveFromOldDB, GetIdxAndInsert), instead of each
-  // file's header region read once and the old rows read once.
+  // file's header region read once and the old rows read once. Read when a
+  // run starts (RunPath.h).
   bool m_bPlainAlgorithm = false;
   // How failed writes of the repair keys are logged; a tool without a
   // dialog sets its own wording.
@@ -123,6 +124,8 @@ class CRecoverProcess {
   // The failing file of each failed day, written under m_lockItems.
   std::map<int, DayFailure> m_dayFailures;
   StatusTextSource m_textSource;
+  // The way this run reads files and does the database work.
+  std::unique_ptr<CRunPath> m_pRunPath;
   std::function<void(int, const _struct_item_info&)> m_fnItemObserver;
 };
 

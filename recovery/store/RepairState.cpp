@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
 
 bool WriteMainKey(const char* key, const std::string& value) {
   return platform::WritePrivateProfileStringA(kRepairSection, key, value, g_strConfigPath);
@@ -31,21 +30,21 @@ std::string LocalTimeStamp() {
 
 void ClearAfterRunByHand(CRecoverLog& log, const RepairWriteTexts& texts) {
   if (!WriteMainKey(kAutoRepairFailDateKey, ""))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "%s", texts.clearFailDate);
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.clearFailDate);
   if (!WriteMainKey(kAutoRepairFailCounterKey, "0"))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "%s", texts.failCounter);
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.failCounter);
 }
 
 void CountUnattendedRun(CRecoverLog& log, const RepairWriteTexts& texts) {
   if (!WriteMainKey(kAutoRepairFailDateKey, LocalTimeStamp()))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "%s", texts.failDate);
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.failDate);
   std::string stored;
   platform::GetPrivateProfileStringA(kRepairSection, kAutoRepairFailCounterKey, "0", stored,
                                      g_strConfigPath, 256);
   int count = ParseRepairCounter(stored);
   if (count < INT_MAX) ++count;
   if (!WriteMainKey(kAutoRepairFailCounterKey, std::to_string(count)))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "%s", texts.failCounter);
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.failCounter);
 }
 
 }  // namespace

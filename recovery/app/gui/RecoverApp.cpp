@@ -35,7 +35,7 @@ bool CRecoverApp::InitInstance() {
   if (!TakeSingleInstanceLock()) {
     // A second copy ends without a box; the line tells why an unattended
     // start did nothing.
-    m_log.WriteLog("Recover", __LINE__, 1, 1, -1, -1,
+    m_log.WriteLog("Recover", __LINE__, 1, kLogInf, -1, -1,
                    "{1027}Another recovery run holds the single-instance lock: this copy ends");
     platform::SetResourceLibrary(nullptr);
     m_hLangDll.reset();

@@ -263,7 +263,7 @@ TEST_F(MergeTest, CancelBeforeOrAfterTheTotalsQueryInsertsNothing) {
 
 TEST_F(MergeTest, RunStateSetByTheDialogCancelsTheMerge) {
   BuildDay({oldRow});
-  manager.m_nRunState = CRcvDataBaseManager::kRunStateCancelRequested;
+  manager.m_nRunState = kRunStateCancelRequested;
   EXPECT_EQ(manager.GetIdxAndInsert({}, {}), 2);
   EXPECT_TRUE(ReadIdxTable(NewDbPath()).empty());
 }
