@@ -7,8 +7,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
-#include "tests/platform/FaultLoop.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FaultLoop.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/SmallDisk.h"
+#include "tests/support/SmallDisk.h"
 
 namespace reliability {
 

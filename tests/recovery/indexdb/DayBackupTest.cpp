@@ -21,8 +21,8 @@
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
-#include "tests/platform/FaultLoop.h"
-#include "tests/platform/SmallDisk.h"
+#include "tests/support/FaultLoop.h"
+#include "tests/support/SmallDisk.h"
 
 namespace indexdb_test {
 namespace {

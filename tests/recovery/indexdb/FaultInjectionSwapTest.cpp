@@ -11,7 +11,7 @@
 
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 
 namespace indexdb_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "recovery/recfile/FileInfo.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"
 

@@ -13,7 +13,7 @@
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/FileInfoFast.h"
 #include "recovery/recfile/TavRepair.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 namespace {

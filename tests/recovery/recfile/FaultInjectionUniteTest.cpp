@@ -7,7 +7,7 @@
 #include <map>
 
 #include "recovery/recfile/TavUnite.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/FaultTestSupport.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 

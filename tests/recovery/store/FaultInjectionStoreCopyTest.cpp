@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "recovery/store/StoreFiles.h"
-#include "tests/platform/FaultLoop.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FaultLoop.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
