@@ -1,53 +1,40 @@
 #pragma once
-// A fresh folder below the system's temporary folder, removed with all its
-// contents when the test ends; small file helpers for tests.
+// The tests' temporary folder: a fresh folder below the system's temporary
+// folder (mode 0700), removed with all its contents when the test ends;
+// small file helpers for tests.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rbtestXXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    if (made != nullptr) m_path = made;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!m_path.empty()) {
-      // Read-only files and folders made by a test must not block the cleanup.
-      for (auto& entry : std::filesystem::recursive_directory_iterator(m_path, ignored))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-      std::filesystem::remove_all(m_path, ignored);
-    }
-  }
+  // `prefix` starts the folder's name, so a folder left by a crashed test
+  // tells which test made it.
+  explicit TempFolder(const std::string& prefix = "rbtest");
+  ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
+  // Empty when the folder could not be made.
   const std::string& path() const { return m_path; }
   std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+  // Every name in the folder, sorted.
+  std::vector<std::string> Files() const;
 
  private:
   std::string m_path;
 };
 
-inline void WriteFile(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+// A fresh folder (mode 0700) named `prefix` and six random characters, left
+// for the caller to remove; empty when it could not be made.
+std::filesystem::path MakeTempFolder(const std::string& prefix);
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+// Writes `text` to `path`, making its folders first.
+void WriteFile(const std::string& path, const std::string& text);
+// The file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
 
 }  // namespace testsupport

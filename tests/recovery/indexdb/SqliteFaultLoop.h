@@ -14,7 +14,7 @@
 
 #include "recovery/indexdb/testing/SqliteFaultVfs.h"
 
-namespace faulttest {
+namespace testsupport {
 
 using idxdb::testing::SqliteOp;
 
@@ -83,4 +83,4 @@ inline void PrintSummary(const std::string& name, const SqliteFaultLoopSummary& 
   std::cout << " total=" << summary.Faults() << '\n';
 }
 
-}  // namespace faulttest
+}  // namespace testsupport

@@ -12,8 +12,8 @@
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultShot;
 
 class MinuteRowFaultTest : public FileInfoTestFolder, public ::testing::WithParamInterface<tavgen::Codec> {};
 
@@ -48,7 +48,7 @@ TEST_P(MinuteRowFaultTest, OneFailedOperationNeitherLosesNorChangesASoundFile) {
         EXPECT_EQ(result, 0) << "the scan would delete a sound file";
         EXPECT_EQ(tavgen::ReadBytes(path), sound);
       });
-  faulttest::PrintSummary(std::string("GetCNTInfo of a sound file, codec ") + std::to_string(static_cast<int>(GetParam())),
+  testsupport::PrintSummary(std::string("GetCNTInfo of a sound file, codec ") + std::to_string(static_cast<int>(GetParam())),
                           summary);
 }
 

@@ -18,13 +18,13 @@
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultLoopOptions;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 using tavgen::Codec;
 using tavgen::Damage;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 struct RepairCase {
   const char* name;
@@ -106,7 +106,7 @@ TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
         if (shot.injected()) ++states[result == 0 ? "repaired" : "original"];
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
+  testsupport::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
   PrintStates(states);
 }
 
@@ -160,7 +160,7 @@ void ExpectMinuteRowKeepsTheFile(const RepairCase& repairCase, bool sticky, bool
         }
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name +
+  testsupport::PrintSummary(std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name +
                               (sticky ? ", sticky" : ""),
                           summary);
   PrintStates(states);

@@ -13,13 +13,13 @@
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultLoopOptions;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 using tavgen::Codec;
 using tavgen::Recording;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 // The entries of `whole` from `first` on, up to (not including) `end`.
 Recording Slice(const Recording& whole, size_t first, size_t end) {
@@ -95,7 +95,7 @@ TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
         if (shot.injected()) ++states[state];
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""), summary);
+  testsupport::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""), summary);
   std::cout << "[faults]   left:";
   for (const auto& [state, count] : states) std::cout << " [" << state << "]=" << count;
   std::cout << '\n';

@@ -13,7 +13,7 @@
 #include "recovery/recfile/TavFormat.h"
 #include "tools/tavgen/TavGen.h"
 
-namespace tavtest {
+namespace testsupport {
 
 // A fresh folder per test, removed afterwards.
 class ScratchFolder {
@@ -90,4 +90,4 @@ inline tavgen::RecordingSpec SmallSpec(tavgen::Codec codec, int videoCount, int 
   return spec;
 }
 
-}  // namespace tavtest
+}  // namespace testsupport
