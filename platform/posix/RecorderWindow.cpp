@@ -300,15 +300,11 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::Create(const std::string& window
   }
   rc = kWindowOk;
   return std::unique_ptr<WindowEndpoint>(
-      new WindowEndpoint(listener.Release(), path, windowClass, title));
+      new WindowEndpoint(listener.Release(), path, windowClass));
 }
 
-WindowEndpoint::WindowEndpoint(int listener, std::string path, std::string windowClass,
-                               std::string title)
-    : m_listener(listener),
-      m_path(std::move(path)),
-      m_class(std::move(windowClass)),
-      m_title(std::move(title)) {}
+WindowEndpoint::WindowEndpoint(int listener, std::string path, std::string windowClass)
+    : m_listener(listener), m_path(std::move(path)), m_class(std::move(windowClass)) {}
 
 WindowEndpoint::~WindowEndpoint() {
   unlink(m_path.c_str());

@@ -31,10 +31,9 @@ bool IsFolder(const std::string& path) {
 }
 
 // Makes DIR the tool's folder: the log, the index tree and config4.ini are
-// all found from the program path, so the program path is moved into DIR.
-// "DIR/." names the folder itself, which exists, as the program file would.
+// all found from the program's folder.
 void UseToolFolder(const std::string& folder) {
-  platform::SetModuleFilePathForTesting(platform::JoinPath(folder, "."));
+  platform::SetToolFolder(folder);
   // The configuration reader's log was built at program start; build it
   // again so that its lines go to DIR/logs as well.
   g_CommonLog = CRecoverLog();
