@@ -15,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/posix/UniqueFd.h"
+
 namespace platform {
 namespace {
 
@@ -41,30 +43,6 @@ struct WireReply {
 
 std::mutex g_folderLock;
 std::string g_folderSetting;
-
-// Owns one descriptor.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-  ~UniqueFd() {
-    if (m_fd >= 0) close(m_fd);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return m_fd; }
-  void Reset(int fd) {
-    if (m_fd >= 0) close(m_fd);
-    m_fd = fd;
-  }
-  int Release() {
-    int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
-
- private:
-  int m_fd;
-};
 
 // Class and title may hold any character; the file name keeps the safe ones
 // and writes the rest as %XX.

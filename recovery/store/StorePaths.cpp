@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
@@ -35,10 +36,7 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+using platform::IsRegularFile;
 
 }  // namespace
 

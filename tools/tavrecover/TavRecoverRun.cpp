@@ -1,11 +1,10 @@
 #include "tools/tavrecover/TavRecoverRun.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "platform/FileSystem.h"
 #include "platform/NamedLock.h"
 #include "platform/PathSeparator.h"
 #include "platform/Profile.h"
@@ -25,10 +24,7 @@
 namespace tavrecover {
 namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+using platform::IsFolder;
 
 // Makes DIR the tool's folder: the log, the index tree and config4.ini are
 // all found from the program's folder.
