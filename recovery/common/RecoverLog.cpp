@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
 #include "platform/PathSeparator.h"
 #include "platform/Profile.h"
@@ -51,10 +52,7 @@ std::string FormatTime(const char* format, const std::tm& moment) {
   return std::string(buffer, n);
 }
 
-bool PathExists(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0;
-}
+using platform::PathExists;
 
 // The folder of the program file, ending in the separator.
 std::string ProgramFolderOf(const std::string& modulePath) {

@@ -5,6 +5,7 @@
 
 #include "platform/FileCopy.h"
 #include "platform/FileFaults.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -13,20 +14,14 @@ using platform::InjectFault;
 
 }  // namespace
 
-bool PathExists(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
+bool PathExists(const std::string& path) { return platform::EntryExists(path); }
 
-bool IsRegularStoreFile(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+bool IsRegularStoreFile(const std::string& path) { return platform::IsRegularEntry(path); }
 
-bool DeleteStoreFile(const std::string& path) { return !InjectFault(FileOp::Delete) && ::unlink(path.c_str()) == 0; }
+bool DeleteStoreFile(const std::string& path) { return platform::RemoveFile(path); }
 
 bool MoveStoreFile(const std::string& source, const std::string& target) {
-  return !InjectFault(FileOp::Rename) && ::rename(source.c_str(), target.c_str()) == 0;
+  return platform::RenameFile(source, target);
 }
 
 bool CopyStoreFile(const std::string& source, const std::string& target) {

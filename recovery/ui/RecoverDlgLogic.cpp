@@ -342,17 +342,17 @@ void CRecoverDlgLogic::OnDestroy() {
 
 int CRecoverDlgLogic::BuildDayList() {
   m_arItems.clear();
-  std::vector<std::string> names;
+  std::vector<int> days;
   // An empty folder names no folder (the run would look at the root), not
   // the working folder that a search of "" lists.
   const std::string folder = m_recover.RecoverFolder();
-  if (folder.empty() || ListFolder(folder, kDayFolderPattern, names) != 0) {
+  if (folder.empty() || ListDays(folder, days) != 0) {
     m_recover.SetItems({});
     return -1;
   }
   std::vector<_struct_item_info> items;
   const std::string waiting = Text(kStrWaiting);
-  for (int day : DaysFromFolderNames(names)) {
+  for (int day : days) {
     _struct_item_info item;
     item.nDay = day;
     item.strText = waiting;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/FileSystem.h"
 #include "platform/NamedLock.h"
 #include "platform/PathSeparator.h"
 #include "platform/Profile.h"
@@ -27,16 +28,12 @@
 namespace tavrecover {
 namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+using platform::IsFolder;
 
 // Makes DIR the tool's folder: the log, the index tree and config4.ini are
-// all found from the program path, so the program path is moved into DIR.
-// "DIR/." names the folder itself, which exists, as the program file would.
+// all found from the program's folder.
 void UseToolFolder(const std::string& folder) {
-  platform::SetModuleFilePathForTesting(platform::JoinPath(folder, "."));
+  platform::SetToolFolder(folder);
   // The configuration reader's log was built at program start; build it
   // again so that its lines go to DIR/logs as well.
   g_CommonLog = CRecoverLog();

@@ -7,7 +7,7 @@
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 using idxdb::testing::ExecOnDatabase;
@@ -350,4 +350,4 @@ TEST(IsHexStringTest, AcceptsOnlyUpperCaseHexDigits) {
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

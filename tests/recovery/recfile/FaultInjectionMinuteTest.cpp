@@ -7,14 +7,14 @@
 
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/TavTime.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultShot;
 
 class MinuteRowFaultTest : public FileInfoTestFolder, public ::testing::WithParamInterface<tavgen::Codec> {};
 
@@ -49,7 +49,7 @@ TEST_P(MinuteRowFaultTest, OneFailedOperationNeitherLosesNorChangesASoundFile) {
         EXPECT_EQ(result, 0) << "the scan would delete a sound file";
         EXPECT_EQ(tavgen::ReadBytes(path), sound);
       });
-  faulttest::PrintSummary(std::string("GetCNTInfo of a sound file, codec ") + std::to_string(static_cast<int>(GetParam())),
+  testsupport::PrintSummary(std::string("GetCNTInfo of a sound file, codec ") + std::to_string(static_cast<int>(GetParam())),
                           summary);
 }
 

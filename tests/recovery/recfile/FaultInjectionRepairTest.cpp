@@ -16,18 +16,18 @@
 #include "recovery/recfile/TavHeaderRegion.h"
 #include "recovery/recfile/TavReconstruct.h"
 #include "recovery/recfile/TavRegionCache.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultLoopOptions;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 using tavgen::Codec;
 using tavgen::Damage;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 struct RepairCase {
   const char* name;
@@ -109,7 +109,7 @@ TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
         if (shot.injected()) ++states[result == 0 ? "repaired" : "original"];
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
+  testsupport::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
   PrintStates(states);
 }
 
@@ -163,7 +163,7 @@ void ExpectMinuteRowKeepsTheFile(const RepairCase& repairCase, bool sticky, bool
         }
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name +
+  testsupport::PrintSummary(std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name +
                               (sticky ? ", sticky" : ""),
                           summary);
   PrintStates(states);

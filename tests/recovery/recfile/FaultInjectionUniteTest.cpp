@@ -8,19 +8,19 @@
 
 #include "recovery/recfile/TavCheck.h"
 #include "recovery/recfile/TavUnite.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/FaultTestSupport.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultLoopOptions;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 using tavgen::Codec;
 using tavgen::Recording;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 // The entries of `whole` from `first` on, up to (not including) `end`.
 Recording Slice(const Recording& whole, size_t first, size_t end) {
@@ -96,7 +96,7 @@ TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
         if (shot.injected()) ++states[state];
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""), summary);
+  testsupport::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""), summary);
   std::cout << "[faults]   left:";
   for (const auto& [state, count] : states) std::cout << " [" << state << "]=" << count;
   std::cout << '\n';

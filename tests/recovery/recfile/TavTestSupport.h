@@ -14,7 +14,7 @@
 #include "recovery/recfile/TavTime.h"
 #include "tools/tavgen/TavGen.h"
 
-namespace tavtest {
+namespace testsupport {
 
 // A fresh folder per test, removed afterwards, below one folder per process.
 class ScratchFolder {
@@ -94,4 +94,4 @@ inline tavgen::RecordingSpec SmallSpec(tavgen::Codec codec, int videoCount, int 
   return spec;
 }
 
-}  // namespace tavtest
+}  // namespace testsupport

@@ -9,8 +9,8 @@
 
 using tavgen::Codec;
 using tavgen::Recording;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(UniteTavDataTest, InterleavesBothFilesInTimeOrder) {
   EXPECT_EQ(mode, std::filesystem::status(pair.main).permissions());
   const std::vector<uint8_t> result = tavgen::ReadBytes(pair.main);
   EXPECT_EQ(tavgen::SerializeRecording(whole), result);
-  EXPECT_EQ(b.header.file_end, tavtest::HeaderOf(result).file_end);
+  EXPECT_EQ(b.header.file_end, testsupport::HeaderOf(result).file_end);
   EXPECT_EQ(std::vector<std::string>{kMain}, pair.folder.Names());
   EXPECT_EQ(0, CheckTavFile(pair.main));
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace storetest;
+using namespace testsupport;
 using idxdb::testing::ExecOnDatabase;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::SqlRow;

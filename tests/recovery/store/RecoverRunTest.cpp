@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace storetest;
+using namespace testsupport;
 using idxdb::testing::ReadCntTable;
 using idxdb::testing::ReadIdxTable;
 

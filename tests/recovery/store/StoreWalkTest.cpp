@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace storetest;
+using namespace testsupport;
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::ReadCntTable;
 using idxdb::testing::ReadIdxTable;

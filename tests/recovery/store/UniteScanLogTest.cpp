@@ -17,11 +17,11 @@ constexpr int kDay = 20240105;
 constexpr int kCamera = 1;
 
 TEST(UniteScanLogTest, AFailedRenameKeepsBothFilesAndSaysSo) {
-  storetest::ToolFolder tool;
+  testsupport::ToolFolder tool;
   const std::string save = tool.Path() + "/save";
   const std::string main = tavgen::StoreFilePath(save, kDay, kCamera, 10, 15, "1234");
   const std::string extended = tavgen::StoreFilePath(save, kDay, kCamera, 10, 15, "1234", "_01");
-  tavgen::RecordingSpec first = tavtest::SmallSpec(tavgen::Codec::Jpeg, 4);
+  tavgen::RecordingSpec first = testsupport::SmallSpec(tavgen::Codec::Jpeg, 4);
   tavgen::RecordingSpec second = first;
   second.start = AddMilliseconds(first.start, 2000);
   second.seed = 3;

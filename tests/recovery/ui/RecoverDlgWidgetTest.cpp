@@ -27,6 +27,7 @@
 #include "recovery/ui/CheckHeadCtrl.h"
 #include "recovery/ui/CheckListCtrl.h"
 #include "recovery/ui/RecoverDlg.h"
+#include "tests/support/TempFolder.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +68,7 @@ CRecoverDlg* FindDialog() {
 class RecoverDlgWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("ui_gui_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testsupport::MakeTempFolder("ui_gui_");
     tool = root / "tool";
     store = root / "store";
     fs::create_directories(tool / "etc");

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "recovery/recfile/TavCheck.h"
+#include "tests/support/TempFolder.h"
 #include "tools/tavgen/TavGen.h"
 
 using tavgen::Codec;
@@ -16,11 +17,7 @@ namespace {
 class TavGenFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_root = std::filesystem::temp_directory_path() /
-             ("tavgen_tests_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_root);
-    std::filesystem::create_directories(m_root);
+    m_root = testsupport::MakeTempFolder("tavgen_tests_");
   }
   void TearDown() override { std::filesystem::remove_all(m_root); }
   std::string File(const std::string& name) const { return (m_root / name).string(); }

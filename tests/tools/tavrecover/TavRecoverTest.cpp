@@ -74,7 +74,7 @@ TEST(TavRecoverOptionsTest, ParsesTheCommandLine) {
 }
 
 TEST(TavRecoverDaysTest, ListsDaysAscendingAndSelectsTheGivenOnes) {
-  storetest::ToolFolder tool;
+  testsupport::ToolFolder tool;
   for (const char* name : {"tav_20240107", "tav_20240105", "tav_2024010X", "tav_202401061", "misc"})
     std::filesystem::create_directories(tool.Path() + "/save/" + name);
   const auto records = BuildDayRecords(tool.Path() + "/save", "Waiting");
@@ -138,7 +138,7 @@ class TavRecoverRunTest : public ::testing::Test {
     return m_tool.Path() + "/logs/recover/" + name;
   }
 
-  storetest::ToolFolder m_tool;
+  testsupport::ToolFolder m_tool;
   std::string m_save;
   std::ostringstream m_out;
   std::ostringstream m_err;
@@ -383,7 +383,7 @@ bool WriteTwentyDays(const std::string& save) {
 }
 
 TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
-  storetest::ToolFolder tool, otherTool;
+  testsupport::ToolFolder tool, otherTool;
   const std::string save = tool.Path() + "/save";
   ASSERT_TRUE(WriteTwentyDays(save));
 
@@ -422,7 +422,7 @@ TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
 // delivery must not end the run before its cancel has cleaned up.
 TEST(TavRecoverProgramTest, AStopSignalCancelsTheRunCleanly) {
   for (const std::vector<int>& signals : {std::vector<int>{SIGINT}, {SIGTERM, SIGTERM}}) {
-    storetest::ToolFolder tool;
+    testsupport::ToolFolder tool;
     const std::string save = tool.Path() + "/save";
     ASSERT_TRUE(WriteTwentyDays(save));
 

@@ -10,28 +10,10 @@
 #include "platform/FileError.h"
 #include "platform/FileFaults.h"
 #include "platform/TemporaryName.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform {
 namespace {
-
-// Owns one POSIX file descriptor.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : m_fd(fd) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return m_fd; }
-  bool valid() const { return m_fd >= 0; }
-  bool Close() {
-    int fd = m_fd;
-    m_fd = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int m_fd;
-};
 
 bool WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -74,15 +56,15 @@ mode_t PermissionsOfCopy(const struct stat& source, const std::string& target) {
 // Makes the rename itself durable; a failure here does not undo the rename.
 void SyncFolderOf(const std::string& path) {
   if (InjectFault(FileOp::Open)) return;
-  FileHandle folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.valid() && !InjectFault(FileOp::Flush)) ::fsync(folder.get());
+  UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Valid() && !InjectFault(FileOp::Flush)) ::fsync(folder.Get());
 }
 
 // Flushes and closes the temporary file that `written` says was filled,
 // renames it over the target, and removes it when anything failed.
-bool RenameIntoPlace(FileHandle& file, bool written, const std::string& temporary,
+bool RenameIntoPlace(UniqueFd& file, bool written, const std::string& temporary,
                      const std::string& target, const FileCopyOptions& options) {
-  bool ok = written && !InjectFault(FileOp::Flush) && ::fsync(file.get()) == 0;
+  bool ok = written && !InjectFault(FileOp::Flush) && ::fsync(file.Get()) == 0;
   ok = file.Close() && ok;
   ok = ok && !InjectFault(FileOp::Rename) && ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -99,40 +81,40 @@ bool RenameIntoPlace(FileHandle& file, bool written, const std::string& temporar
 bool CopyFileAtomically(const std::string& source, const std::string& target,
                         const FileCopyOptions& options) {
   // O_NONBLOCK: a FIFO in the source's place must not block the open.
-  FileHandle in(InjectFault(FileOp::Open) ? -1
+  UniqueFd in(InjectFault(FileOp::Open) ? -1
                                           : ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!in.valid()) {
+  if (!in.Valid()) {
     NoteFileError(source);
     return false;
   }
   struct stat status {};
-  if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      ::fcntl(in.get(), F_SETFL, O_RDONLY) != 0) {
+  if (::fstat(in.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::fcntl(in.Get(), F_SETFL, O_RDONLY) != 0) {
     NoteFileError(source);
     return false;
   }
 
   std::string temporary = TemporaryPatternBeside(target);
-  FileHandle out(InjectFault(FileOp::Open) ? -1 : ::mkstemp(temporary.data()));
-  if (!out.valid()) {
+  UniqueFd out(InjectFault(FileOp::Open) ? -1 : ::mkstemp(temporary.data()));
+  if (!out.Valid()) {
     NoteFileError(target);
     return false;
   }
   const bool written =
-      ::fchmod(out.get(), PermissionsOfCopy(status, target)) == 0 && CopyContent(in.get(), out.get());
+      ::fchmod(out.Get(), PermissionsOfCopy(status, target)) == 0 && CopyContent(in.Get(), out.Get());
   return RenameIntoPlace(out, written, temporary, target, options);
 }
 
 bool CreateTemporaryBeside(const std::string& target, const std::string& modeOf, std::string& temporary) {
   std::string pattern = TemporaryPatternBeside(target);
-  FileHandle file(InjectFault(FileOp::Open) ? -1 : ::mkstemp(pattern.data()));
-  if (!file.valid()) {
+  UniqueFd file(InjectFault(FileOp::Open) ? -1 : ::mkstemp(pattern.data()));
+  if (!file.Valid()) {
     NoteFileError(target);
     return false;
   }
   struct stat source {};
   const mode_t mode = ::stat(modeOf.c_str(), &source) == 0 ? PermissionsOfCopy(source, target) : 0644;
-  if (::fchmod(file.get(), mode) != 0 || !file.Close()) {
+  if (::fchmod(file.Get(), mode) != 0 || !file.Close()) {
     NoteFileError(target);
     ::unlink(pattern.c_str());
     return false;
@@ -143,8 +125,8 @@ bool CreateTemporaryBeside(const std::string& target, const std::string& modeOf,
 
 bool InstallTemporary(const std::string& temporary, const std::string& target,
                       const FileCopyOptions& options) {
-  FileHandle file(InjectFault(FileOp::Open) ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) {
+  UniqueFd file(InjectFault(FileOp::Open) ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) {
     NoteFileError(target);
     if (!InjectFault(FileOp::Delete)) ::unlink(temporary.c_str());
     return false;

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/posix/UniqueFd.h"
+
 namespace platform {
 namespace {
 
@@ -41,30 +43,6 @@ struct WireReply {
 
 std::mutex g_folderLock;
 std::string g_folderSetting;
-
-// Owns one descriptor.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-  ~UniqueFd() {
-    if (m_fd >= 0) close(m_fd);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return m_fd; }
-  void Reset(int fd) {
-    if (m_fd >= 0) close(m_fd);
-    m_fd = fd;
-  }
-  int Release() {
-    int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
-
- private:
-  int m_fd;
-};
 
 // Class and title may hold any character; the file name keeps the safe ones
 // and writes the rest as %XX.
@@ -300,15 +278,11 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::Create(const std::string& window
   }
   rc = kWindowOk;
   return std::unique_ptr<WindowEndpoint>(
-      new WindowEndpoint(listener.Release(), path, windowClass, title));
+      new WindowEndpoint(listener.Release(), path, windowClass));
 }
 
-WindowEndpoint::WindowEndpoint(int listener, std::string path, std::string windowClass,
-                               std::string title)
-    : m_listener(listener),
-      m_path(std::move(path)),
-      m_class(std::move(windowClass)),
-      m_title(std::move(title)) {}
+WindowEndpoint::WindowEndpoint(int listener, std::string path, std::string windowClass)
+    : m_listener(listener), m_path(std::move(path)), m_class(std::move(windowClass)) {}
 
 WindowEndpoint::~WindowEndpoint() {
   unlink(m_path.c_str());

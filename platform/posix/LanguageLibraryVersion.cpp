@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/UniqueFd.h"
+
 namespace platform {
 namespace {
 
@@ -22,22 +24,19 @@ class FileReader {
  public:
   explicit FileReader(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat info {};
-    if (m_fd >= 0 && fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode))
+    if (m_fd.Valid() && fstat(m_fd.Get(), &info) == 0 && S_ISREG(info.st_mode))
       m_size = static_cast<uint64_t>(info.st_size);
-  }
-  ~FileReader() {
-    if (m_fd >= 0) close(m_fd);
   }
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
   // Reads exactly `length` bytes at `offset`; false when they are not all there.
   bool Read(uint64_t offset, uint64_t length, void* out) const {
-    if (m_fd < 0 || offset > m_size || length > m_size - offset) return false;
+    if (!m_fd.Valid() || offset > m_size || length > m_size - offset) return false;
     auto* bytes = static_cast<char*>(out);
     uint64_t done = 0;
     while (done < length) {
-      ssize_t n = pread(m_fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+      ssize_t n = pread(m_fd.Get(), bytes + done, length - done, static_cast<off_t>(offset + done));
       if (n <= 0) return false;
       done += static_cast<uint64_t>(n);
     }
@@ -45,7 +44,7 @@ class FileReader {
   }
 
  private:
-  int m_fd;
+  UniqueFd m_fd;
   uint64_t m_size = 0;
 };
 

@@ -14,7 +14,7 @@
 
 #include "platform/FileFaults.h"
 
-namespace faulttest {
+namespace testsupport {
 
 // One run of the operation under a planned fault.
 struct FaultShot {
@@ -89,4 +89,4 @@ inline void PrintSummary(const std::string& name, const FaultLoopSummary& summar
   std::cout << " total=" << total << '\n';
 }
 
-}  // namespace faulttest
+}  // namespace testsupport

@@ -11,29 +11,10 @@
 
 #include "platform/FileFaults.h"
 #include "platform/TemporaryName.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform {
 namespace {
-
-// Closes a descriptor on every path out of a scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  ~FileDescriptor() {
-    if (m_fd >= 0) close(m_fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return m_fd; }
-  bool CloseChecked() {
-    int fd = m_fd;
-    m_fd = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int m_fd;
-};
 
 bool WriteAll(int fd, const std::string& contents) {
   size_t written = 0;
@@ -57,8 +38,8 @@ std::string FolderOf(const std::string& path) {
 // Makes the rename itself durable; failures only weaken durability.
 void SyncFolder(const std::string& folder) {
   if (InjectFault(FileOp::Open)) return;
-  FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0 && !InjectFault(FileOp::Flush)) fsync(dir.get());
+  UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0 && !InjectFault(FileOp::Flush)) fsync(dir.Get());
 }
 
 }  // namespace
@@ -67,15 +48,15 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   contents.clear();
   // O_NONBLOCK: a FIFO in the file's place must not block the open; only a
   // regular file is read.
-  FileDescriptor file(InjectFault(FileOp::Open) ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return false;
+  UniqueFd file(InjectFault(FileOp::Open) ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.Get() < 0) return false;
   struct stat status {};
-  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || fcntl(file.get(), F_SETFL, O_RDONLY) != 0)
+  if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || fcntl(file.Get(), F_SETFL, O_RDONLY) != 0)
     return false;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
     if (InjectFault(FileOp::Read)) return false;
-    ssize_t n = read(file.get(), chunk.data(), chunk.size());
+    ssize_t n = read(file.Get(), chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
@@ -94,16 +75,16 @@ bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& con
   std::string tempPath = TemporaryPatternBeside(path);
   std::vector<char> pattern(tempPath.begin(), tempPath.end());
   pattern.push_back('\0');
-  FileDescriptor temp(InjectFault(FileOp::Open) ? -1 : mkostemp(pattern.data(), O_CLOEXEC));
-  if (temp.get() < 0) return false;
+  UniqueFd temp(InjectFault(FileOp::Open) ? -1 : mkostemp(pattern.data(), O_CLOEXEC));
+  if (temp.Get() < 0) return false;
   tempPath.assign(pattern.data());
 
   struct stat original {};
   mode_t mode = static_cast<mode_t>(newFileMode);
   if (stat(path.c_str(), &original) == 0) mode = original.st_mode & 07777;
-  bool ok = fchmod(temp.get(), mode) == 0 && WriteAll(temp.get(), contents) &&
-            !InjectFault(FileOp::Flush) && fsync(temp.get()) == 0;
-  ok = temp.CloseChecked() && ok;
+  bool ok = fchmod(temp.Get(), mode) == 0 && WriteAll(temp.Get(), contents) &&
+            !InjectFault(FileOp::Flush) && fsync(temp.Get()) == 0;
+  ok = temp.Close() && ok;
   if (ok && !InjectFault(FileOp::Rename) && rename(tempPath.c_str(), path.c_str()) == 0) {
     SyncFolder(FolderOf(path));
     return true;

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace testing_disk {
+namespace testsupport {
 
 // False without the privilege (CAP_SYS_ADMIN). Entered once per process.
 inline bool EnterPrivateMounts() {
@@ -33,4 +33,4 @@ inline bool FillDisk(const std::string& folder, long long leave) {
   return filled;
 }
 
-}  // namespace testing_disk
+}  // namespace testsupport
