@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "recovery/recfile/TavUnite.h"
+#include "tests/support/TempFolder.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace {
@@ -19,9 +20,8 @@ namespace fs = std::filesystem;
 
 struct Folder {
   Folder() {
-    std::string pattern = (fs::temp_directory_path() / "rbunite.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-    path = pattern;
+    path = testsupport::MakeTempFolder("rbunite.").string();
+    if (path.empty()) ADD_FAILURE() << "no temporary folder";
   }
   ~Folder() {
     std::error_code ignored;

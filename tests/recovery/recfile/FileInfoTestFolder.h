@@ -2,16 +2,16 @@
 // A fresh temporary folder per test, removed with everything in it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 class FileInfoTestFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fileinfo_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
+    m_root = testsupport::MakeTempFolder("fileinfo_");
+    ASSERT_FALSE(m_root.empty());
   }
   void TearDown() override {
     std::error_code ignored;

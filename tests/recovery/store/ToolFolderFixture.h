@@ -3,8 +3,6 @@
 // points into it, so logs/ and index/ land there, and etc/config4.ini is the
 // configuration file of every profile call.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,15 +13,15 @@
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
+#include "tests/support/TempFolder.h"
 
 namespace testsupport {
 
 class ToolFolder {
  public:
   ToolFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rbrun.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-    m_path = pattern;
+    m_path = MakeTempFolder("rbrun.").string();
+    if (m_path.empty()) ADD_FAILURE() << "no temporary folder";
     std::filesystem::create_directories(m_path + "/etc");
     std::ofstream(m_path + "/Rebuild4") << "program";
     std::ofstream(ConfigPath()) << "[MAIN]\r\nLogFileMax=30\r\n";
