@@ -6,15 +6,35 @@
 #include <sstream>
 #include <string>
 
+#include "platform/PathSeparator.h"
+#ifdef _WIN32
+#include <random>
+
+#include "platform/win32/WideText.h"
+#endif
+
 namespace testsupport {
 
 class TempFolder {
  public:
+#ifdef _WIN32
+  // UTF-8 inside, as the program keeps its paths; a fresh random name.
+  TempFolder() {
+    wchar_t base[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, base) == 0) return;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+      const std::string candidate = platform::JoinPath(platform::win32::Narrow(base), "rbtest" + std::to_string(random()));
+      if (CreateDirectoryW(platform::win32::Widen(candidate).c_str(), nullptr)) m_path = candidate;
+    }
+  }
+#else
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "rbtestXXXXXX").string();
     char* made = mkdtemp(pattern.data());
     if (made != nullptr) m_path = made;
   }
+#endif
   ~TempFolder() {
     std::error_code ignored;
     if (!m_path.empty()) {
@@ -29,7 +49,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+  std::string operator/(const std::string& name) const { return platform::JoinPath(m_path, name); }
 
  private:
   std::string m_path;
@@ -37,12 +57,12 @@ class TempFolder {
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
   out << text;
 }
 
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
