@@ -29,7 +29,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # ctest starts every test program through Wine, in a prefix of this build
-# folder only (scripts/wine-prefix makes it once before the tests run).
+# folder only (scripts/windows makes it once before the tests run).
 set(RB_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "Wine prefix the tests run in")
 find_program(RB_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(RB_WINE64 NAMES wine64 wine)
