@@ -1,0 +1,46 @@
+#include "platform/FileSystem.h"
+
+#include <thread>
+
+#include "platform/win32/WideText.h"
+
+namespace platform {
+
+bool PathExists(const std::string& path) {
+  return GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryW(win32::Widen(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool AppendToFileLocked(const std::string& path, const char* data, size_t length, const LockRetry& retry) {
+  // Appending only: every write goes to the end, whoever else appends.
+  win32::UniqueHandle file(CreateFileW(win32::Widen(path).c_str(), FILE_APPEND_DATA,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  OVERLAPPED whole{};
+  bool locked = false;
+  for (int attempt = 0; attempt < retry.attempts && !locked; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(retry.interval);
+    locked = LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                        &whole) != 0;
+  }
+  if (!locked) return false;
+  // The log's own appends: no injected faults, as on POSIX.
+  bool written = true;
+  while (written && length > 0) {
+    DWORD chunk = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length), done = 0;
+    written = WriteFile(file.get(), data, chunk, &done, nullptr) != 0 && done > 0;
+    data += done;
+    length -= done;
+  }
+  UnlockFileEx(file.get(), 0, MAXDWORD, MAXDWORD, &whole);
+  return written;
+}
+
+// _wfopen shares the file for reading and writing with other openers.
+std::FILE* OpenFileForReading(const std::string& path) { return _wfopen(win32::Widen(path).c_str(), L"rb"); }
+
+}  // namespace platform
