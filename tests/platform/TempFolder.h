@@ -15,6 +15,16 @@
 
 namespace testsupport {
 
+// A path of the program's own (UTF-8) for std::filesystem and the streams,
+// which take a narrow text in the system code page on Windows.
+inline std::filesystem::path FsPath(const std::string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(platform::win32::Widen(path));
+#else
+  return std::filesystem::path(path);
+#endif
+}
+
 class TempFolder {
  public:
 #ifdef _WIN32
@@ -39,10 +49,10 @@ class TempFolder {
     std::error_code ignored;
     if (!m_path.empty()) {
       // Read-only files and folders made by a test must not block the cleanup.
-      for (auto& entry : std::filesystem::recursive_directory_iterator(m_path, ignored))
+      for (auto& entry : std::filesystem::recursive_directory_iterator(FsPath(m_path), ignored))
         std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
-      std::filesystem::remove_all(m_path, ignored);
+      std::filesystem::remove_all(FsPath(m_path), ignored);
     }
   }
   TempFolder(const TempFolder&) = delete;
@@ -56,18 +66,18 @@ class TempFolder {
 };
 
 inline void WriteFile(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+  std::filesystem::create_directories(FsPath(path).parent_path());
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out << text;
 }
 
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool Exists(const std::string& path) { return std::filesystem::exists(FsPath(path)); }
 
 }  // namespace testsupport
