@@ -15,6 +15,18 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
+bool IsRegularFile(const std::string& path, bool followLink) {
+  struct stat status {};
+  const int result = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+  return result == 0 && S_ISREG(status.st_mode);
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RenameFile(const std::string& source, const std::string& target) {
+  return ::rename(source.c_str(), target.c_str()) == 0;
+}
+
 bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
 bool AppendToFileLocked(const std::string& path, const char* data, size_t length, const LockRetry& retry) {

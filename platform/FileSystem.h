@@ -13,6 +13,16 @@ namespace platform {
 // True when anything is at `path`; a link is not followed.
 bool PathExists(const std::string& path);
 
+// True when `path` is a regular file; with `followLink` false a link to
+// one is not.
+bool IsRegularFile(const std::string& path, bool followLink = true);
+
+// Removes the file at `path` (a link itself, not its target).
+bool RemoveFile(const std::string& path);
+
+// Renames `source` to `target`, replacing a file already there.
+bool RenameFile(const std::string& source, const std::string& target);
+
 // Makes the one folder `path` (its parent must exist). True when it was made
 // or when something of that name is already there: the step that uses the
 // folder finds out whether it is one.

@@ -10,6 +10,29 @@ bool PathExists(const std::string& path) {
   return GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A link is a reparse point: followed, the target's own attributes decide.
+bool IsRegularFile(const std::string& path, bool followLink) {
+  const std::wstring wide = win32::Widen(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (!followLink) return false;
+    win32::UniqueHandle target(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!target.valid() || !GetFileInformationByHandle(target.get(), &info)) return false;
+    attributes = info.dwFileAttributes;
+  }
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(win32::Widen(path).c_str()) != 0; }
+
+bool RenameFile(const std::string& source, const std::string& target) {
+  return MoveFileExW(win32::Widen(source).c_str(), win32::Widen(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool MakeFolder(const std::string& path) {
   return CreateDirectoryW(win32::Widen(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
 }

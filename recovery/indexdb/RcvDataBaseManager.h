@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recovery/common/PrintfFormat.h"
 #include "recovery/common/RecoverLog.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/FileStamp.h"
@@ -198,7 +199,7 @@ class CRcvDataBaseManager {
   // vouch for it.
   void CompleteRecording(int oldResult, const _struct_idx_info& old, const idxdb::CProbedValues& probed,
                          _struct_idx_info& record);
-  void Log(int line, int kind, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  void Log(int line, int kind, const char* format, ...) RB_PRINTF_FORMAT(4, 5);
 
   // The backup's old minute rows, read once per day by the fast carry-over
   // and read again only when the backup file changes.

@@ -1,10 +1,8 @@
 #include "recovery/store/StoreFiles.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/FileCopy.h"
 #include "platform/FileFaults.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -13,20 +11,14 @@ using platform::InjectFault;
 
 }  // namespace
 
-bool PathExists(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
+bool PathExists(const std::string& path) { return platform::PathExists(path); }
 
-bool IsRegularStoreFile(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+bool IsRegularStoreFile(const std::string& path) { return platform::IsRegularFile(path, false); }
 
-bool DeleteStoreFile(const std::string& path) { return !InjectFault(FileOp::Delete) && ::unlink(path.c_str()) == 0; }
+bool DeleteStoreFile(const std::string& path) { return !InjectFault(FileOp::Delete) && platform::RemoveFile(path); }
 
 bool MoveStoreFile(const std::string& source, const std::string& target) {
-  return !InjectFault(FileOp::Rename) && ::rename(source.c_str(), target.c_str()) == 0;
+  return !InjectFault(FileOp::Rename) && platform::RenameFile(source, target);
 }
 
 bool CopyStoreFile(const std::string& source, const std::string& target) {

@@ -1,11 +1,10 @@
 // The recording store's folder tree: paths into it and listings of it.
 #include "recovery/store/StorePaths.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
@@ -34,11 +33,6 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (lower(a[i]) != lower(b[i])) return false;
   return true;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -97,7 +91,7 @@ bool HasDayDatabase(const std::string& folder) {
   ListDayFolders(folder, days);
   if (days.empty()) return false;
   const std::string& latest = *std::max_element(days.begin(), days.end());
-  return IsRegularFile(Child(Child(folder, latest), latest.substr(kDayDigitsAt) + ".db"));
+  return platform::IsRegularFile(Child(Child(folder, latest), latest.substr(kDayDigitsAt) + ".db"));
 }
 
 bool IsConfiguredSaveFolder(const std::string& folder) {
