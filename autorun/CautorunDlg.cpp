@@ -91,6 +91,8 @@ void CautorunDlg::BuildFromTemplate(const AutorunDialogTemplate& dialogTemplate)
 void CautorunDlg::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, QString::fromStdString(platform::GetApplicationTitle()),
                   QString::fromStdString(text), QMessageBox::Ok, this);
+  // Like the dialog's own buttons, OK shows its text only.
+  box.button(QMessageBox::Ok)->setIcon(QIcon());
   box.exec();
 }
 

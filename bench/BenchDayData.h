@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 
 namespace bench {
 

@@ -14,6 +14,7 @@
 #include "bench/BenchDayData.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -22,22 +23,7 @@ constexpr int kMinutesPerRecording = 5;
 const std::vector<_struct_resolution_info> kNoResolutions;
 const std::vector<_struct_recid_info> kNoSounds;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "idxbench_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
+using testsupport::TempFolder;
 
 // One day folder whose current database is the recorder's old database of
 // the synthetic day; the manager is initialised afresh for every iteration.
@@ -47,7 +33,7 @@ struct BenchDay {
     if (!withOldDatabase) return;
     std::vector<idxdb::testing::OldCntRow> oldCnt;
     for (const _struct_cnt_info& m : minutes) oldCnt.emplace_back(m, std::optional<std::string>("R" + m.rec_id));
-    idxdb::testing::WriteDayDatabase(folder.File(std::to_string(kDay) + ".db"), oldIdx, oldCnt);
+    idxdb::testing::WriteDayDatabase(folder / std::to_string(kDay) + ".db", oldIdx, oldCnt);
   }
 
   void Initialize(CRcvDataBaseManager& manager) const { manager.InitializeDataBase(kDay, folder.path()); }

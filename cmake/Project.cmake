@@ -26,7 +26,8 @@ if(RB_SANITIZE)
 endif()
 
 # rb_add_gtest(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
-# Builds one GoogleTest program and registers it with CTest. Label "unit"
+# Builds one GoogleTest program from the files it names, linked with the
+# shared test helpers (tests/support), and registers it with CTest. Label "unit"
 # (the default) marks tests that also run in the sanitizer build.
 function(rb_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -34,7 +35,8 @@ function(rb_add_gtest)
     set(T_LABELS unit)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE rb_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE rb_options ${T_LIBS} rb_test_support
+    GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAV4_REGISTRY_FILE=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.registry;TAV4_LOCK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.locks")

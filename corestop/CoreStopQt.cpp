@@ -1,7 +1,12 @@
 #include "corestop/CoreStopQt.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QIcon>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +25,18 @@ QMessageBox::Icon ToQtIcon(unsigned icon) {
       return QMessageBox::Information;
     default:
       return QMessageBox::NoIcon;
+  }
+}
+
+void FitCaption(QMessageBox& box) {
+  // The box sizes itself to its text; a short Japanese text left the title
+  // bar too narrow for the caption. A spacer as wide as the caption plus the
+  // title bar's icon and buttons keeps the whole caption readable.
+  constexpr int kTitleBarExtras = 160;
+  const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+  if (auto* layout = qobject_cast<QGridLayout*>(box.layout())) {
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), layout->rowCount(), 0, 1,
+                    layout->columnCount());
   }
 }
 
@@ -57,6 +74,9 @@ bool IsHeadless() {
 int ShowQtMessageBox(const std::string& text, const std::string& caption, unsigned icon) {
   QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::Ok);
+  // Like every other button of the tools, OK shows its text only.
+  box.button(QMessageBox::Ok)->setIcon(QIcon());
+  FitCaption(box);
   box.exec();
   return platform::kMessageBoxOk;
 }

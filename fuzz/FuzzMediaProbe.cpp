@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "recovery/recfile/FileInfoFast.h"
 #include "recovery/recfile/JpegDecode.h"
 #include "recovery/recfile/MediaProbe.h"
+#include "recovery/recfile/TavHeaderRegion.h"
 
 namespace {
 

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/DataInfo.h"
+#include "recovery/recfile/SoundInfo.h"
+#include "recovery/recfile/TavCheck.h"
 #include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavTime.h"
 
 namespace {
 

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "recovery/recfile/FileInfo.h"
+#include "recovery/recfile/DataInfo.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
 #include "recovery/recfile/TavFormat.h"
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavTables.h"
 
 namespace {
 

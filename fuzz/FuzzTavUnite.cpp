@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
 #include "recovery/recfile/TavUnite.h"
 
 namespace {
@@ -45,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool bothSound = CheckTavFile(mainPath) == 0 && CheckTavFile(extendedPath) == 0;
   const int result = UniteTavData(mainPath, extendedPath);
-  fuzz::Expect(result == 0 || result == -1 || result == kTavUniteFilesKept, "UniteTavData gives 0, -1 or -5");
+  fuzz::Expect(result == 0 || result == -1 || result == kTavIoError, "UniteTavData gives 0, -1 or -5");
   fuzz::Expect(TavPathExists(mainPath), "the main file is never lost");
   const bool extendedStays = TavPathExists(extendedPath);
-  fuzz::Expect(extendedStays == (result == kTavUniteFilesKept), "the extended file stays exactly when kept");
+  fuzz::Expect(extendedStays == (result == kTavIoError), "the extended file stays exactly when kept");
   const std::vector<uint8_t> main = ReadWhole(mainPath);
-  if (result == kTavUniteFilesKept) {
+  if (result == kTavIoError) {
     fuzz::Expect(main == mainBytes && ReadWhole(extendedPath) == extendedBytes, "kept files are unchanged");
   } else if (result == -1) {
     fuzz::Expect(main == mainBytes || main == extendedBytes, "the main file holds one of the inputs");

@@ -1,7 +1,10 @@
 #pragma once
-// Small file system steps of the plain logic that the other services do not
-// cover: whether a path exists, making one folder, and appending to a file
-// that other processes append to as well.
+// What a path names, the deletion and renaming of single files, and the few
+// other file steps of the plain logic that the other services do not cover:
+// making one folder, appending to a file that other processes append to as
+// well, reading a file's bytes as they are. Every layer asks here instead of
+// the system; deletions and renames go through the fault layer
+// (FileFaults.h), so the tests can make them fail.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -10,18 +13,23 @@
 
 namespace platform {
 
-// True when anything is at `path`; a link is not followed.
+// Something exists at `path`, a link counted by what it leads to.
 bool PathExists(const std::string& path);
+// Something exists at `path` itself: a file, a folder, a special file or a
+// symbolic link, even one that leads nowhere.
+bool EntryExists(const std::string& path);
+// `path` leads to a regular file (links followed).
+bool IsRegularFile(const std::string& path);
+// `path` is a regular file itself, not a link to one.
+bool IsRegularEntry(const std::string& path);
+// `path` leads to a folder (links followed).
+bool IsFolder(const std::string& path);
 
-// True when `path` is a regular file; with `followLink` false a link to
-// one is not.
-bool IsRegularFile(const std::string& path, bool followLink = true);
-
-// Removes the file at `path` (a link itself, not its target).
+// Deletes one file (never a folder); false when it could not be deleted.
+// (Not DeleteFile: the Windows headers make that name a macro.)
 bool RemoveFile(const std::string& path);
-
-// Renames `source` to `target`, replacing a file already there.
-bool RenameFile(const std::string& source, const std::string& target);
+// Renames `from` over `to` in one step (same file system); false on failure.
+bool RenameFile(const std::string& from, const std::string& to);
 
 // Makes the one folder `path` (its parent must exist). True when it was made
 // or when something of that name is already there: the step that uses the

@@ -26,6 +26,10 @@ std::string GetModuleFolder() {
   return path.substr(0, slash + 1);
 }
 
+void SetToolFolder(const std::string& folder) {
+  SetModuleFilePathForTesting(folder.empty() ? std::string() : JoinPath(folder, "."));
+}
+
 void SetModuleFilePathForTesting(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_overrideLock);
   g_overridePath = path;

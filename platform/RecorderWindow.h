@@ -97,14 +97,12 @@ class WindowEndpoint {
   bool Receive(ReceivedMessage& message, int timeoutMs);
 
   const std::string& WindowClass() const { return m_class; }
-  const std::string& Title() const { return m_title; }
 
  private:
-  WindowEndpoint(int listener, std::string path, std::string windowClass, std::string title);
+  WindowEndpoint(int listener, std::string path, std::string windowClass);
   int m_listener;
   std::string m_path;
   std::string m_class;
-  std::string m_title;
 };
 
 }  // namespace platform

@@ -1,36 +1,68 @@
+// What a path names, the deletion and renaming of single files, and the other
+// small file steps, on Windows.
 #include "platform/FileSystem.h"
 
 #include <thread>
 
+#include "platform/FileFaults.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
+namespace {
+
+// The attributes of what `path` leads to: a link (a reparse point) followed
+// to its target when `followLink`, whose own attributes then decide.
+bool AttributesOf(const std::string& path, bool followLink, DWORD& attributes) {
+  const std::wstring wide = win32::Widen(path);
+  attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (!followLink || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  win32::UniqueHandle target(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!target.valid() || !GetFileInformationByHandle(target.get(), &info)) return false;
+  attributes = info.dwFileAttributes;
+  return true;
+}
+
+bool IsRegular(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+}  // namespace
 
 bool PathExists(const std::string& path) {
-  return GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  DWORD attributes = 0;
+  return AttributesOf(path, true, attributes);
 }
 
-// A link is a reparse point: followed, the target's own attributes decide.
-bool IsRegularFile(const std::string& path, bool followLink) {
-  const std::wstring wide = win32::Widen(path);
-  DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    if (!followLink) return false;
-    win32::UniqueHandle target(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!target.valid() || !GetFileInformationByHandle(target.get(), &info)) return false;
-    attributes = info.dwFileAttributes;
-  }
-  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+bool EntryExists(const std::string& path) {
+  DWORD attributes = 0;
+  return AttributesOf(path, false, attributes);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(win32::Widen(path).c_str()) != 0; }
+bool IsRegularFile(const std::string& path) {
+  DWORD attributes = 0;
+  return AttributesOf(path, true, attributes) && IsRegular(attributes);
+}
 
-bool RenameFile(const std::string& source, const std::string& target) {
-  return MoveFileExW(win32::Widen(source).c_str(), win32::Widen(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+bool IsRegularEntry(const std::string& path) {
+  DWORD attributes = 0;
+  return AttributesOf(path, false, attributes) && IsRegular(attributes);
+}
+
+bool IsFolder(const std::string& path) {
+  DWORD attributes = 0;
+  return AttributesOf(path, true, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  return !InjectFault(FileOp::Delete) && DeleteFileW(win32::Widen(path).c_str()) != 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return !InjectFault(FileOp::Rename) && MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(),
+                                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool MakeFolder(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "platform/Locale.h"
 #include "platform/MessageBox.h"
 #include "platform/PathSeparator.h"
+#include "platform/ProgramPath.h"
 #include "platform/Registry.h"
 #include "recovery/app/RecorderApp.h"
 #include "recovery/common/RecoverLog.h"
@@ -165,32 +166,53 @@ platform::LanguageLibraryHandle LoadLanguageResources(CRecoverLog& log) {
   platform::LanguageLibraryHandle library = LoadLanguageLibrary(result);
   if (result.bReadError) {
     WriteLanguageValue(kFallbackLanguageCode);
-    log.WriteLog(kModule, __LINE__, 1, 1, -1, -1,
+    log.WriteLog(kModule, __LINE__, 1, kLogInf, -1, -1,
                  "{1091}Read err and Create Regkey Language. (default Lang Code)");
   }
   if (result.nDetectedCode != 0) {
     WriteLanguageValue(result.nDetectedCode);
-    log.WriteLog(kModule, __LINE__, 1, 1, -1, -1,
+    log.WriteLog(kModule, __LINE__, 1, kLogInf, -1, -1,
                  "{1094}Change Regkey Language.[(999)->Language Code = %d]", result.nDetectedCode);
   }
   if (result.nFailedCode != 0) {
-    log.WriteLog(kModule, __LINE__, 1, 3, -1, -1, "{3010}Failed to load %s",
+    log.WriteLog(kModule, __LINE__, 1, kLogErr, -1, -1, "{3010}Failed to load %s",
                  GetLanguageDllName(result.nFailedCode).c_str());
   }
   if (result.bFallback) {
     WriteLanguageValue(kFallbackLanguageCode);
-    log.WriteLog(kModule, __LINE__, 1, 1, -1, -1,
+    log.WriteLog(kModule, __LINE__, 1, kLogInf, -1, -1,
                  "{1095}Dll Load Err! Change Regkey Language.[(%d) ->(%d)]", result.nFailedCode,
                  kFallbackLanguageCode);
   }
   if (result.bFatal) {
     std::string name = GetLanguageDllName(kFallbackLanguageCode);
-    log.WriteLog(kModule, __LINE__, 1, 3, -1, -1, "{3010}Failed to load %s", name.c_str());
+    log.WriteLog(kModule, __LINE__, 1, kLogErr, -1, -1, "{3010}Failed to load %s", name.c_str());
     platform::ShowMessageBox(
         "Failed to load language dll file.Check the language dll file. (" + name + ")",
         platform::GetApplicationTitle());
   }
   return library;
+}
+
+std::string DescribeLanguageLibrarySearch() {
+  const std::string key = std::string("HKEY_CURRENT_USER\\") + platform::kRecorderRegistryKey;
+  const std::string where = "the registry file " + platform::RegistryFilePath();
+  std::unique_ptr<platform::RegistryKey> registry;
+  if (platform::OpenUserKeyForRead(platform::kRecorderRegistryKey, registry) != platform::kRegOk || !registry)
+    return "no language library: " + where + " has no key " + key +
+           " (its values Language and InstallLocation choose the library and where it lies)";
+  const char* valueName = IsRecorderInClientMode() ? kLanguageClientValueName : kLanguageValueName;
+  bool readError = false;
+  const int code = ReadLanguageValue(valueName, readError);
+  const std::string name = GetLanguageDllName(readError ? kFallbackLanguageCode : code);
+  std::string text = "no language library: " + key + " in " + where + " gives " + valueName + " " +
+                     (readError ? "(unreadable)" : std::to_string(code));
+  text += name.empty() ? " (no such language code)" : ", so " + name + " was looked for in " +
+                                                          platform::GetModuleFolder();
+  std::string installLocation;
+  text += ReadInstallLocation(installLocation) ? " and in InstallLocation " + installLocation
+                                               : "; InstallLocation is not set";
+  return text;
 }
 
 std::string LoadLangString(int id) {

@@ -35,6 +35,11 @@ platform::LanguageLibraryHandle LoadLanguageResources(CRecoverLog& log);
 
 platform::LanguageLibraryHandle LoadLanguageLibrary(LangLoadResult& result);
 
+// Where LoadLanguageLibrary looked, for the line a start without any library
+// writes to standard error: the registry file and key, the language value,
+// the library name and the folders tried.
+std::string DescribeLanguageLibrarySearch();
+
 // Reads `Language` or `LanguageClient`: 0 when the key cannot be opened
 // (readError stays clear); 0 with readError when the value cannot be read.
 int ReadLanguageValue(const std::string& valueName, bool& readError);

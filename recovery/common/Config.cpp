@@ -61,7 +61,7 @@ int load_config() {
   std::unique_ptr<FILE, FileCloser> file(platform::OpenFileForReading(g_strConfigPath));
   if (!file) {
     int error = errno;
-    g_CommonLog.WriteLog("RecoverCommon", __LINE__, 1, 1, -1, -1,
+    g_CommonLog.WriteLog("RecoverCommon", __LINE__, 1, kLogInf, -1, -1,
                          "{1020}load_config() File Open Error. (errno:%d)", error);
     return error == ENOENT ? 0 : -1;
   }

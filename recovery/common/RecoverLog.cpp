@@ -57,11 +57,11 @@ std::string LogsFolderOf(const std::string& modulePath) {
 
 const char* LabelOf(int kind) {
   switch (kind) {
-    case 1: return "INF";
-    case 2: return "WRN";
-    case 3: return "ERR";
-    case 4: return "MNT";
-    case 5: return "DBG";
+    case kLogInf: return "INF";
+    case kLogWrn: return "WRN";
+    case kLogErr: return "ERR";
+    case kLogMnt: return "MNT";
+    case kLogDbg: return "DBG";
     default: return "---";
   }
 }

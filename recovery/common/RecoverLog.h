@@ -6,12 +6,20 @@
 
 #include "recovery/common/PrintfFormat.h"
 
+// The label of a log line (WriteLog's `kind`). The tools write only the
+// first three; MNT and DBG are known to the log format.
+inline constexpr int kLogInf = 1;
+inline constexpr int kLogWrn = 2;
+inline constexpr int kLogErr = 3;
+inline constexpr int kLogMnt = 4;
+inline constexpr int kLogDbg = 5;
+
 class CRecoverLog {
  public:
   CRecoverLog();
 
   // module, source line, level (compared with the threshold), label kind
-  // (1 INF, 2 WRN, 3 ERR, 4 MNT, 5 DBG), camera (-1 none), timer (-1 none),
+  // (kLogInf ... kLogDbg above), camera (-1 none), timer (-1 none),
   // then the message format and its arguments. Never fails its caller.
   void WriteLog(const char* module, int line, int level, int kind, int camera, int timer,
                 const char* format, ...) RB_PRINTF_FORMAT(8, 9);

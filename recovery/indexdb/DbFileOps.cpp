@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/FileCopy.h"
+#include "platform/FileError.h"
 #include "platform/FileFaults.h"
 
 namespace idxdb {
@@ -39,9 +40,13 @@ bool CDbFileOps::InstallTemporary(const std::string& temporary, const std::strin
 }
 
 bool CDbFileOps::Remove(const std::string& path) {
-  if (InjectFault(FileOp::Delete)) return false;
+  if (InjectFault(FileOp::Delete)) {
+    platform::NoteFileError(path);
+    return false;
+  }
   std::error_code ec;
   fs::remove(fs::path(path), ec);
+  if (ec) platform::NoteFileError(path, ec.value());
   return !ec;
 }
 

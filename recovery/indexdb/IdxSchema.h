@@ -1,6 +1,7 @@
 #pragma once
-// The two tables of a day database exactly as the tool creates them, and the
-// column lists in which values are always written and read.
+// The two tables of a day database exactly as the tool creates them; the
+// column lists in which values are written and read are in IdxColumns.h.
+#include "recovery/indexdb/IdxColumns.h"
 
 namespace idxdb {
 
@@ -21,16 +22,5 @@ inline constexpr const char kCreateCntTableSql[] =
     "INTEGER,img INTEGER,reserve01 TEXT,reserve02 NONE,reserve03 NONE,reserve04 "
     "NONE,reserve05 NONE,reserve06 NONE,reserve07 NONE,reserve08 NONE,reserve09 "
     "NONE,reserve10 NONE);";
-
-// 17 columns of idx_tb, in the order values are bound and read.
-inline constexpr const char kIdxColumns[] =
-    "rec_id,active_flg,cam_id,format,date,start_time,end_time,rec_trigger,rec_mode,keyword1,"
-    "keyword2,rec_size,sound,resolution,quality,img_total,interval";
-inline constexpr int kIdxColumnCount = 17;
-
-// 9 columns of cnt_tb, in the order values are bound and read.
-inline constexpr const char kCntColumns[] =
-    "rec_id,cam_id,hour,minute,start_time,end_time,size,img,reserve01";
-inline constexpr int kCntColumnCount = 9;
 
 }  // namespace idxdb

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "recovery/indexdb/FileStamp.h"
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 #include "recovery/indexdb/RecordingTotals.h"
 
 namespace idxdb {

@@ -4,7 +4,7 @@
 // day's index as the recorder last knew it instead of vanishing from it.
 #include <string>
 
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 
 namespace idxdb {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 
 namespace idxdb {
 

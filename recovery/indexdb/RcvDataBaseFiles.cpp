@@ -16,9 +16,6 @@
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 
-using idxdb::kLogErr;
-using idxdb::kLogInf;
-
 namespace {
 
 constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};

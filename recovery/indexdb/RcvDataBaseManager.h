@@ -2,6 +2,13 @@
 // The database manager: builds one day's index database at a time, merges it
 // with what the recorder's old database knew and swaps the day's files.
 // Every operation opens and closes its own SQLite connection.
+//
+// Its sources, one part each: RcvDataBaseManager.cpp (set-up, log, SQL with
+// retries, connections, initialising a day), RcvDataBaseInsert.cpp (row
+// insertion), RcvDataBaseReserves.cpp (the reserve01 carry-over, plain and
+// fast), RcvDataBaseMerge.cpp (the merge, plain and fast, and its reads of
+// the new and old tables), RcvDataBaseFiles.cpp (backup, swap, cancel,
+// delete).
 #include <sqlite3.h>
 
 #include <atomic>
@@ -12,9 +19,10 @@
 
 #include "recovery/common/PrintfFormat.h"
 #include "recovery/common/RecoverLog.h"
+#include "recovery/common/RunState.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/FileStamp.h"
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 #include "recovery/indexdb/NewRowTally.h"
 #include "recovery/indexdb/OldMinuteReserves.h"
 #include "recovery/indexdb/SqliteHandles.h"
@@ -26,11 +34,6 @@ struct SnapshotFailure;
 
 class CRcvDataBaseManager {
  public:
-  // Values of m_nRunState.
-  static constexpr int kRunStateRunning = 0;
-  static constexpr int kRunStateCancelRequested = 1;
-  static constexpr int kRunStateFinished = 2;
-
   // Result of GetIdxAndInsert when it saw a cancel.
   static constexpr int kMergeCancelled = 2;
   // Result of GetIdxAndInsert when the recordings could not be listed or
@@ -103,8 +106,8 @@ class CRcvDataBaseManager {
   std::string m_strDBPath;
   std::string m_strNewDBPath;
   std::string m_strBakDBPath;
-  // 0 running, 1 cancel requested, 2 finished; shared with the dialog.
-  std::atomic<int> m_nRunState;
+  // The run state (RunState.h), shared with the dialog.
+  std::atomic<int32_t> m_nRunState;
   bool m_bIdxTableCreated;
   bool m_bCntTableCreated;
   CRecoverLog m_log;
@@ -156,6 +159,27 @@ class CRcvDataBaseManager {
   };
   int InsertCntRows(const std::vector<_struct_cnt_info>& rows, int rowsPerStatement);
   int InsertIdxRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement);
+  // A recording's old row as a merge looked it up.
+  struct OldRowLookup {
+    int result = -1;                         // 0 when `row` is the old row
+    const _struct_idx_info* row = nullptr;   // valid until the next lookup
+    bool unreadable = false;                 // the backup exists but could not be read
+  };
+  // What differs between the two merges: where the recordings, their totals
+  // and their old rows come from.
+  enum class TotalsRead { Taken, LeftOut, Failed };
+  struct MergeSource {
+    size_t count = 0;
+    // Sets recording `i`'s keys and totals in `record`; a recording left
+    // out or a failure of the merge is logged.
+    std::function<TotalsRead(size_t i, _struct_idx_info& record)> totals;
+    std::function<OldRowLookup(const _struct_idx_info& record)> oldRow;
+  };
+  // The step both merges take for each recording (build the record, the
+  // cancel checks before its totals and before its old row, complete it,
+  // progress), then the insertion of the rows: 0, kMergeCancelled or
+  // kMergeFailed.
+  int MergeRecordings(const MergeSource& source, const idxdb::CProbedValues& probed, int rowsPerStatement);
   // The merge's insertion of the recording rows: 0, or kMergeFailed when
   // rows were not committed.
   int InsertMergedRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement);
@@ -165,6 +189,8 @@ class CRcvDataBaseManager {
   // GetIdxInfoFromOldDB for `record`'s recording into `old`; `unreadable`
   // when the backup exists but could not be read.
   int ReadOldRow(const _struct_idx_info& record, _struct_idx_info& old, bool& unreadable);
+  // ReadOldRow as a merge's lookup, the row read into `old`.
+  OldRowLookup LookUpOldRow(const _struct_idx_info& record, _struct_idx_info& old);
   // Whether a failed read of the backup (its SQLite result) was a passing
   // failure of a backup that exists, rather than no or no usable backup.
   bool IsBackupUnreadable(int sqliteResult) const;
@@ -194,11 +220,9 @@ class CRcvDataBaseManager {
   // recording cannot be confirmed.
   static bool TakeOverOldValues(const _struct_idx_info& old, _struct_idx_info& record);
   static void TakeOverProbedValues(const idxdb::CProbedValues& probed, _struct_idx_info& record);
-  // Fills a recording from its old row (oldResult 0) or, without one, from
-  // the probed values, and marks it unconfirmed where the old row cannot
-  // vouch for it.
-  void CompleteRecording(int oldResult, const _struct_idx_info& old, const idxdb::CProbedValues& probed,
-                         _struct_idx_info& record);
+  // Fills a recording from its old row or, without one, from the probed
+  // values, and marks it unconfirmed where the old row cannot vouch for it.
+  void CompleteRecording(const OldRowLookup& old, const idxdb::CProbedValues& probed, _struct_idx_info& record);
   void Log(int line, int kind, const char* format, ...) RB_PRINTF_FORMAT(4, 5);
 
   // The backup's old minute rows, read once per day by the fast carry-over

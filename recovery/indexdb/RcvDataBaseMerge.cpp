@@ -1,23 +1,23 @@
-// Merging the rebuilt recordings with what the old (backup) database knew.
-// Every value from a file name or the old database is bound, never pasted
-// into a statement.
+// Merging the rebuilt recordings with what the old (backup) database knew:
+// the merge with one lookup per recording (GetIdxAndInsert) and the one that
+// reads each table once (GetIdxAndInsertFast) share their step per recording
+// (MergeRecordings). Every value from a file name or the old database is
+// bound, never pasted into a statement.
 #include <cstdint>
 #include <string>
 
 #include "recovery/indexdb/IdxSchema.h"
 #include "recovery/indexdb/IdxValueRules.h"
+#include "recovery/indexdb/OldRecordings.h"
 #include "recovery/indexdb/ProbedValues.h"
 #include "recovery/indexdb/RcvDataBaseInternal.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
+#include "recovery/indexdb/RecordingTotals.h"
+#include "recovery/indexdb/RowBinding.h"
 #include "recovery/indexdb/RowFailure.h"
-
-using idxdb::kLogErr;
-using idxdb::kLogInf;
 
 namespace {
 
-constexpr const char kSelectOldReserveSql[] =
-    "SELECT reserve01 FROM cnt_tb WHERE rec_id=? AND cam_id=? AND hour=? AND minute=?;";
 constexpr const char kSelectRecordingsSql[] = "SELECT DISTINCT rec_id,cam_id FROM cnt_tb ORDER BY rec_id,cam_id;";
 constexpr const char kSelectTotalsSql[] =
     "SELECT MIN(start_time),MAX(end_time),SUM(size),SUM(img) FROM cnt_tb WHERE rec_id=? AND cam_id=?;";
@@ -27,46 +27,6 @@ std::string SelectOldIdxSql() {
 }
 
 }  // namespace
-
-void idxdb::ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) {
-  record.rec_id = stmt.ColumnText(0);
-  record.active_flg = stmt.ColumnInt(1);
-  record.cam_id = stmt.ColumnInt(2);
-  record.format = stmt.ColumnInt(3);
-  record.date = stmt.ColumnInt(4);
-  record.start_time = stmt.ColumnInt(5);
-  record.end_time = stmt.ColumnInt(6);
-  record.rec_trigger = stmt.ColumnInt(7);
-  record.rec_mode = stmt.ColumnInt(8);
-  record.keyword1 = stmt.ColumnText(9);
-  record.keyword2 = stmt.ColumnText(10);
-  record.rec_size = stmt.ColumnInt64(11);
-  record.sound = stmt.ColumnInt(12);
-  record.resolution = stmt.ColumnInt(13);
-  record.quality = stmt.ColumnInt(14);
-  record.img_total = stmt.ColumnInt(15);
-  record.interval = stmt.ColumnInt(16);
-}
-
-void idxdb::ReadIdxRowValues(const SqliteStatement& stmt, _struct_idx_info& record) {
-  record.rec_id = stmt.Column(0).Text();
-  record.active_flg = stmt.Column(1).Int();
-  record.cam_id = stmt.Column(2).Int();
-  record.format = stmt.Column(3).Int();
-  record.date = stmt.Column(4).Int();
-  record.start_time = stmt.Column(5).Int();
-  record.end_time = stmt.Column(6).Int();
-  record.rec_trigger = stmt.Column(7).Int();
-  record.rec_mode = stmt.Column(8).Int();
-  record.keyword1 = stmt.Column(9).Text();
-  record.keyword2 = stmt.Column(10).Text();
-  record.rec_size = stmt.Column(11).Int64();
-  record.sound = stmt.Column(12).Int();
-  record.resolution = stmt.Column(13).Int();
-  record.quality = stmt.Column(14).Int();
-  record.img_total = stmt.Column(15).Int();
-  record.interval = stmt.Column(16).Int();
-}
 
 namespace {
 
@@ -84,44 +44,6 @@ bool CRcvDataBaseManager::IsHexString(const std::string& text) { return idxdb::I
 
 bool CRcvDataBaseManager::IsBackupUnreadable(int sqliteResult) const {
   return idxdb::IsPassingReadFailure(sqliteResult) && m_pFileOps->Exists(m_strBakDBPath);
-}
-
-int CRcvDataBaseManager::GetCntReserveFromOldDB(std::vector<_struct_cnt_info>& rows) {
-  idxdb::SqliteConnection db;
-  int rc = db.OpenReadOnly(m_strBakDBPath);
-  if (rc != SQLITE_OK) {
-    DB_LOG(kLogErr, "{3101}sqlite3_open16() [err:%d][date:%d]", rc, m_nDate);
-    return IsBackupUnreadable(rc) ? kBackupUnreadable : -1;
-  }
-  int result = 0;
-  for (_struct_cnt_info& row : rows) {
-    idxdb::SqliteStatement stmt;
-    rc = stmt.Prepare(db.get(), kSelectOldReserveSql);
-    if (rc != SQLITE_OK) {
-      DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
-      result = IsBackupUnreadable(rc) ? kBackupUnreadable : -1;
-      break;
-    }
-    stmt.BindText(1, row.rec_id);
-    stmt.BindInt(2, row.cam_id);
-    stmt.BindInt(3, row.hour);
-    stmt.BindInt(4, row.minute);
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-      if (stmt.IsNull(0)) continue;
-      row.reserve01 = stmt.ColumnText(0);
-      break;
-    }
-    FinalizeLogged(stmt);
-    // A damaged backup ends a lookup silently; one that cannot be read now
-    // would lose the minute's value.
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE && IsBackupUnreadable(rc)) {
-      DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
-      result = kBackupUnreadable;
-      break;
-    }
-  }
-  CloseLogged(db);
-  return result;
 }
 
 int CRcvDataBaseManager::GetRecIDArrayFromNewDB(std::vector<_struct_idx_info>& out) {
@@ -261,16 +183,52 @@ void CRcvDataBaseManager::TakeOverProbedValues(const idxdb::CProbedValues& probe
   if (const _struct_resolution_info* resolution = probed.Resolution(record)) record.resolution = resolution->resolution;
 }
 
-void CRcvDataBaseManager::CompleteRecording(int oldResult, const _struct_idx_info& old,
-                                            const idxdb::CProbedValues& probed, _struct_idx_info& record) {
+void CRcvDataBaseManager::CompleteRecording(const OldRowLookup& old, const idxdb::CProbedValues& probed,
+                                            _struct_idx_info& record) {
   bool unconfirmed = true;
-  if (oldResult != 0) {
-    DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", oldResult, m_nDate);
+  if (old.result != 0) {
+    DB_LOG(kLogInf, "{1106}GetIdxInfoFromOldDB() [err:%d][date:%d]", old.result, m_nDate);
     TakeOverProbedValues(probed, record);
   } else {
-    unconfirmed = TakeOverOldValues(old, record);
+    unconfirmed = TakeOverOldValues(*old.row, record);
   }
   if (unconfirmed) record.active_flg |= IDX_FLAG_UNCONFIRMED;
+}
+
+CRcvDataBaseManager::OldRowLookup CRcvDataBaseManager::LookUpOldRow(const _struct_idx_info& record,
+                                                                    _struct_idx_info& old) {
+  ResetIdxInfo(old);
+  OldRowLookup lookup;
+  lookup.result = ReadOldRow(record, old, lookup.unreadable);
+  if (lookup.result == 0) lookup.row = &old;
+  return lookup;
+}
+
+int CRcvDataBaseManager::MergeRecordings(const MergeSource& source, const idxdb::CProbedValues& probed,
+                                         int rowsPerStatement) {
+  const int64_t count = static_cast<int64_t>(source.count);
+  std::vector<_struct_idx_info> rows;
+  rows.reserve(source.count);
+  for (int64_t i = 0; i < count; ++i) {
+    if (IsCancelRequested()) return kMergeCancelled;
+
+    _struct_idx_info record;
+    ResetIdxInfo(record);
+    const TotalsRead totals = source.totals(static_cast<size_t>(i), record);
+    if (totals == TotalsRead::Failed) return kMergeFailed;
+    if (totals == TotalsRead::LeftOut) continue;
+    record.date = DateFromRecId(record.rec_id);
+    record.active_flg = IDX_FLAG_ACTIVE;
+    if (IsCancelRequested()) return kMergeCancelled;
+
+    const OldRowLookup old = source.oldRow(record);
+    // Without the old row the recording would lose its keywords for good.
+    if (old.unreadable) return kMergeFailed;
+    CompleteRecording(old, probed, record);
+    rows.push_back(std::move(record));
+    m_nProgress = static_cast<int>((i + 1) * 100 / count);
+  }
+  return InsertMergedRows(rows, rowsPerStatement);
 }
 
 int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_info>& resolutions,
@@ -288,43 +246,23 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     return 0;
   }
 
-  const idxdb::CProbedValues probed(resolutions, sound_list, false);
-  const int64_t count = static_cast<int64_t>(recordings.size());
-  std::vector<_struct_idx_info> rows;
-  rows.reserve(recordings.size());
-  for (int64_t i = 0; i < count; ++i) {
-    if (IsCancelRequested()) return kMergeCancelled;
-
-    _struct_idx_info record;
-    ResetIdxInfo(record);
-    record.rec_id = recordings[static_cast<size_t>(i)].rec_id;
-    record.cam_id = recordings[static_cast<size_t>(i)].cam_id;
-    record.date = DateFromRecId(record.rec_id);
-    record.active_flg = IDX_FLAG_ACTIVE;
-
+  // One lookup of the totals and one of the old row per recording.
+  _struct_idx_info old;
+  MergeSource source;
+  source.count = recordings.size();
+  source.totals = [&](size_t i, _struct_idx_info& record) {
+    record.rec_id = recordings[i].rec_id;
+    record.cam_id = recordings[i].cam_id;
     bool recordingAtFault = false;
-    rc = ReadNewTotals(record, recordingAtFault);
-    if (rc != 0) {
-      DB_LOG(kLogErr, "{3110}GetIdxInfoFromNewDB() [err:%d][date:%d]", rc, m_nDate);
-      // Only a recording whose own minute rows cannot be summed is left out;
-      // a database that cannot be read would lose the recording's old row.
-      if (!recordingAtFault) return kMergeFailed;
-      continue;
-    }
-    if (IsCancelRequested()) return kMergeCancelled;
-
-    _struct_idx_info old;
-    ResetIdxInfo(old);
-    bool unreadable = false;
-    rc = ReadOldRow(record, old, unreadable);
-    // Without the old row the recording would lose its keywords for good.
-    if (unreadable) return kMergeFailed;
-    CompleteRecording(rc, old, probed, record);
-    rows.push_back(std::move(record));
-    m_nProgress = static_cast<int>((i + 1) * 100 / count);
-  }
-
-  return InsertMergedRows(rows, 1);
+    const int result = ReadNewTotals(record, recordingAtFault);
+    if (result == 0) return TotalsRead::Taken;
+    DB_LOG(kLogErr, "{3110}GetIdxInfoFromNewDB() [err:%d][date:%d]", result, m_nDate);
+    // Only a recording whose own minute rows cannot be summed is left out;
+    // a database that cannot be read would lose the recording's old row.
+    return recordingAtFault ? TotalsRead::LeftOut : TotalsRead::Failed;
+  };
+  source.oldRow = [&](const _struct_idx_info& record) { return LookUpOldRow(record, old); };
+  return MergeRecordings(source, idxdb::CProbedValues(resolutions, sound_list, false), 1);
 }
 
 int CRcvDataBaseManager::InsertMergedRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement) {
@@ -335,4 +273,66 @@ int CRcvDataBaseManager::InsertMergedRows(const std::vector<_struct_idx_info>& r
   // its old database; with no row to write (every recording's totals
   // failed for its own minute rows) the day goes on with the minute rows.
   return rows.empty() ? 0 : kMergeFailed;
+}
+
+bool CRcvDataBaseManager::TotalsFromTally(std::vector<idxdb::RecordingTotals>& out) {
+  if (!m_newRows.valid()) return false;
+  idxdb::SqliteConnection db;
+  if (db.OpenReadOnly(m_strNewDBPath) != SQLITE_OK) return false;
+  // A read of the table holds a read lock while the counter is compared, so
+  // no commit can slip in between; and a database the merge could not read
+  // is left to the reads that report it.
+  idxdb::SqliteStatement read;
+  if (read.Prepare(db.get(), "SELECT max(rowid) FROM cnt_tb;") != SQLITE_OK || read.Step() != SQLITE_ROW) return false;
+  uint32_t counter = 0;
+  if (!idxdb::ReadChangeCounter(m_strNewDBPath, counter) || counter != m_newRows.counter()) return false;
+  m_newRows.TakeTotals(out);
+  return true;
+}
+
+int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolution_info>& resolutions,
+                                             const std::vector<_struct_recid_info>& sound_list) {
+  // Every camera's minute rows are in; the carry-over's copy is done with.
+  ForgetOldReserves();
+  m_nProgress = 0;
+  std::vector<idxdb::RecordingTotals> totals;
+  // The new database is the tool's own; if even it cannot be read in one go,
+  // the recording-by-recording merge reports what went wrong.
+  if (TotalsFromTally(totals)) {
+    ++m_fastPathCounts.totalsFromTally;
+  } else if (idxdb::ReadAllTotals(m_strNewDBPath, totals)) {
+    ++m_fastPathCounts.totalsFromScan;
+  } else {
+    ++m_fastPathCounts.mergesPerRecording;
+    return GetIdxAndInsert(resolutions, sound_list);
+  }
+  if (totals.empty()) {
+    DeleteDataBaseAll();
+    return 0;
+  }
+  idxdb::COldRecordings oldRows;
+  oldRows.rows().reserve(totals.size());
+  const bool oldInMemory = idxdb::ReadOldRecordings(m_strBakDBPath, oldRows);
+
+  _struct_idx_info old;
+  MergeSource source;
+  source.count = totals.size();
+  source.totals = [&](size_t i, _struct_idx_info& record) {
+    idxdb::RecordingTotals& t = totals[i];
+    record.rec_id = std::move(t.rec_id);
+    record.cam_id = t.cam_id;
+    record.start_time = t.start_time;
+    record.end_time = t.end_time;
+    record.rec_size = t.rec_size;
+    record.img_total = t.img_total;
+    return TotalsRead::Taken;
+  };
+  source.oldRow = [&](const _struct_idx_info& record) {
+    if (!oldInMemory) return LookUpOldRow(record, old);
+    OldRowLookup lookup;
+    lookup.row = oldRows.Find(record.rec_id, record.cam_id);
+    if (lookup.row) lookup.result = 0;
+    return lookup;
+  };
+  return MergeRecordings(source, idxdb::CProbedValues(resolutions, sound_list, true), kRowsPerStatementFast);
 }

@@ -1,6 +1,34 @@
+// Binding and reading index records, derived from the column tables.
 #include "recovery/indexdb/RowBinding.h"
 
+#include "recovery/indexdb/IdxColumns.h"
+
 namespace idxdb {
+namespace {
+
+void BindValue(SqliteStatement& stmt, int index, const std::string& value) { stmt.BindText(index, value); }
+void BindValue(SqliteStatement& stmt, int index, int32_t value) { stmt.BindInt(index, value); }
+void BindValue(SqliteStatement& stmt, int index, int64_t value) { stmt.BindInt64(index, value); }
+
+void ReadValue(const SqliteStatement& stmt, int column, std::string& value) { value = stmt.ColumnText(column); }
+void ReadValue(const SqliteStatement& stmt, int column, int32_t& value) { value = stmt.ColumnInt(column); }
+void ReadValue(const SqliteStatement& stmt, int column, int64_t& value) { value = stmt.ColumnInt64(column); }
+
+void ReadValue(const ColumnValue& column, std::string& value) { value = column.Text(); }
+void ReadValue(const ColumnValue& column, int32_t& value) { value = column.Int(); }
+void ReadValue(const ColumnValue& column, int64_t& value) { value = column.Int64(); }
+
+template <typename Table, typename Record>
+void BindRow(const Table& table, SqliteStatement& stmt, const Record& row, int first) {
+  ForEachColumn(table, [&](int index, const auto& column) { BindValue(stmt, first + index, row.*column.field); });
+}
+
+template <typename Table, typename Record>
+void ReadRow(const Table& table, const SqliteStatement& stmt, Record& record) {
+  ForEachColumn(table, [&](int index, const auto& column) { ReadValue(stmt, index, record.*column.field); });
+}
+
+}  // namespace
 
 std::string InsertStatement(const char* table, const char* columns, int columnCount, int rowCount) {
   std::string placeholders;
@@ -11,35 +39,20 @@ std::string InsertStatement(const char* table, const char* columns, int columnCo
 }
 
 void BindCntRow(SqliteStatement& stmt, const _struct_cnt_info& row, int first) {
-  stmt.BindText(first + 0, row.rec_id);
-  stmt.BindInt(first + 1, row.cam_id);
-  stmt.BindInt(first + 2, row.hour);
-  stmt.BindInt(first + 3, row.minute);
-  stmt.BindInt(first + 4, row.start_time);
-  stmt.BindInt(first + 5, row.end_time);
-  stmt.BindInt64(first + 6, row.size);
-  stmt.BindInt(first + 7, row.img);
-  stmt.BindText(first + 8, row.reserve01);
+  BindRow(kCntColumnTable, stmt, row, first);
 }
 
 void BindIdxRow(SqliteStatement& stmt, const _struct_idx_info& row, int first) {
-  stmt.BindText(first + 0, row.rec_id);
-  stmt.BindInt(first + 1, row.active_flg);
-  stmt.BindInt(first + 2, row.cam_id);
-  stmt.BindInt(first + 3, row.format);
-  stmt.BindInt(first + 4, row.date);
-  stmt.BindInt(first + 5, row.start_time);
-  stmt.BindInt(first + 6, row.end_time);
-  stmt.BindInt(first + 7, row.rec_trigger);
-  stmt.BindInt(first + 8, row.rec_mode);
-  stmt.BindText(first + 9, row.keyword1);
-  stmt.BindText(first + 10, row.keyword2);
-  stmt.BindInt64(first + 11, row.rec_size);
-  stmt.BindInt(first + 12, row.sound);
-  stmt.BindInt(first + 13, row.resolution);
-  stmt.BindInt(first + 14, row.quality);
-  stmt.BindInt(first + 15, row.img_total);
-  stmt.BindInt(first + 16, row.interval);
+  BindRow(kIdxColumnTable, stmt, row, first);
+}
+
+void ReadCntRow(const SqliteStatement& stmt, _struct_cnt_info& record) { ReadRow(kCntColumnTable, stmt, record); }
+
+void ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) { ReadRow(kIdxColumnTable, stmt, record); }
+
+void ReadIdxRowValues(const SqliteStatement& stmt, _struct_idx_info& record) {
+  ForEachColumn(kIdxColumnTable,
+                [&](int index, const auto& column) { ReadValue(stmt.Column(index), record.*column.field); });
 }
 
 }  // namespace idxdb

@@ -1,5 +1,7 @@
 #include "recovery/indexdb/SqliteHandles.h"
 
+#include "platform/FileError.h"
+
 namespace idxdb {
 
 SqliteConnection::~SqliteConnection() { Close(); }
@@ -18,6 +20,10 @@ int SqliteConnection::Open(const std::string& path, int flags) {
   // not lock it around every call (its multi-thread mode).
   int rc = sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
+    // Only a database being written is worth naming after a failed day; a
+    // missing old database is an answer, not a failure.
+    if ((flags & SQLITE_OPEN_CREATE) != 0)
+      platform::NoteFileError(path, m_db != nullptr ? sqlite3_system_errno(m_db) : 0);
     // SQLite may hand back a handle even when opening failed.
     sqlite3_close(m_db);
     m_db = nullptr;

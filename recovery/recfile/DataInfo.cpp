@@ -1,11 +1,15 @@
 // GetDataInfo: the time range and picture count of one recording file
 // within the bounds of its minute, and the entry durations it relies on.
+#include "recovery/recfile/DataInfo.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
+#include "recovery/recfile/NextMinute.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavTables.h"
+#include "recovery/recfile/TavTime.h"
 
 namespace {
 
@@ -229,7 +233,7 @@ int ReadDataInfo(const Source* file, const std::string& lower, const std::string
   if (!ReadVideoTable(*file, videoCount, video)) return -1;
   if (header.audio_count > 0 && !ReadAudioTable(*file, videoCount, header.audio_count, audio)) return -1;
 
-  if (header.codec == 0) {
+  if (VideoKindOfCodec(header.codec) == TavVideoKind::Jpeg) {
     JpegRange(video, audio, range);
   } else if (video.size() == 1) {
     SingleEntryRange(video[0], audio, range);

@@ -1,21 +1,20 @@
-// GetCNTInfo: the minute row of one recording file, with one repair of a
+// GetCNTInfoAt: the minute row of one recording file, with one repair of a
 // damaged file.
 #include "recovery/recfile/FileInfo.h"
 
 #include <cstdio>
 #include <functional>
 
-#include "recovery/recfile/FileInfoFast.h"
-
-#include "recovery/recfile/TavRepair.h"
-#include "recovery/store/StorePaths.h"
+#include "recovery/recfile/DataInfo.h"
+#include "recovery/recfile/NextMinute.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavReconstruct.h"
 
 namespace {
 
 // GetCNTInfo runs inside the recovery run and writes its lines as the run.
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
 
 // Characters 9 to 17 of a time text: hhmmssmmm.
 constexpr size_t kClockStart = 8;
@@ -51,38 +50,38 @@ struct MinuteReader {
 };
 
 // GetDataInfo, repairing the file once when it is damaged but usable. 0, -1
-// (unreadable) or kCntInfoIoError.
+// (unreadable) or kTavIoError.
 int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
                     const MinuteReader& reader, MinuteRange& range) {
   int result = reader.readInfo(range);
   if (result == 0) return 0;
-  log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
+  log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
   // An unusable file is not repaired, except one whose only fault is a gap
   // in its video or audio table: rejecting it would delete its video too.
   if (result == -2) {
     const int gapOnly = HasBrokenChainOnly(path);
-    if (gapOnly == kTavRepairIoError) return kCntInfoIoError;
+    if (gapOnly == kTavIoError) return kTavIoError;
     if (gapOnly == 0) return -1;
   }
 
   reader.repairTried();
   const int repair = ReconstructTav(path);
   if (repair != 0) {
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1,
                  "{1014}Call: ReconstructTav() Error [err:%d][path:%s]", repair, path.c_str());
-    return repair == kTavRepairIoError ? kCntInfoIoError : -1;
+    return repair == kTavIoError ? kTavIoError : -1;
   }
-  log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1, "{1017}Call: ReconstructTav() [path:%s]",
+  log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1, "{1017}Call: ReconstructTav() [path:%s]",
                path.c_str());
   result = reader.readInfo(range);
   if (result == 0) return 0;
-  log.WriteLog(kModule, __LINE__, kLevel, kInfo, camera, -1,
+  log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1,
                "{1013}Call: GetDataInfo() Error [err:%d][path:%s]", result, path.c_str());
   // The repair has just read the header and tables whole and left a file
   // whose header region they fit, so -1 (open or read failed) can only be a
   // failed operation here.
-  return result == -1 ? kCntInfoIoError : -1;
+  return result == -1 ? kTavIoError : -1;
 }
 
 // The bounds of the row's minute: day, hour and minute, then 00000 or 59999.
@@ -107,8 +106,7 @@ int FillMinuteRow(const MinuteRange& range, const SizeOf& sizeOf, _struct_cnt_in
 
 }  // namespace
 
-int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) {
-  const std::string path = MakeStorePath(root, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
+int GetCNTInfoAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log) {
   const std::string lower = MinuteBound(day, rec, "00000");
   const std::string upper = MinuteBound(day, rec, "59999");
   const MinuteReader reader{
@@ -122,9 +120,8 @@ int GetCNTInfo(const std::string& root, int day, _struct_cnt_info& rec, CRecover
   return FillMinuteRow(range, [&path] { return TavFileLength(path); }, rec);
 }
 
-int GetCNTInfoFast(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log,
-                   CTavRegionCache& cache, CTavHeaderRegion& region) {
-  const std::string path = MakeStorePath(root, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
+int GetCNTInfoFastAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log,
+                     CTavRegionCache& cache, CTavHeaderRegion& region) {
   const std::string lower = MinuteBound(day, rec, "00000");
   const std::string upper = MinuteBound(day, rec, "59999");
   region = cache.Take(path);

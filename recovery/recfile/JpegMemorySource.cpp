@@ -1,3 +1,5 @@
+// The libjpeg memory data source: the decoder reads a block of memory in
+// 4096-byte transfers and ends with a false end-of-image marker.
 #include "recovery/recfile/JpegMemorySource.h"
 
 #include <cstring>

@@ -1,11 +1,13 @@
+// GetResolutionFromFile and ResolutionOfRegion: the picture size of a
+// recording by its codec, and its resolution code.
 #include "recovery/recfile/MediaProbe.h"
 
 #include <cstdint>
 
 #include "recovery/recfile/JpegDecode.h"
 #include "recovery/recfile/ResolutionCodes.h"
-#include "recovery/recfile/TavHeaderRegion.h"
-#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavBuffer.h"
+#include "recovery/recfile/TavTables.h"
 #include "recovery/recfile/mp4spvd/mp4spvd.h"
 
 namespace {
@@ -75,14 +77,16 @@ int ResolutionOf(const Source& file, SizeOf jpegSizeOf) {
   if (!ReadFileHeader(file, header)) return 0;
 
   PictureSize size;
-  const int codec = static_cast<int8_t>(header.codec);
-  if (codec == 0) {
-    if (!ProbeJpegSizeOf(file, header, jpegSizeOf, size)) return 0;
-  } else if (codec == 1) {
-    ProbeMpeg4Size(header, size);
-  } else if (codec >= 2) {
-    size.width = StreamInfoWidth(header);
-    size.height = StreamInfoHeight(header);
+  switch (ProbedVideoKindOfCodec(header.codec)) {
+    case TavVideoKind::Jpeg:
+      if (!ProbeJpegSizeOf(file, header, jpegSizeOf, size)) return 0;
+      break;
+    case TavVideoKind::Mpeg4: ProbeMpeg4Size(header, size); break;
+    case TavVideoKind::H264:
+      size.width = StreamInfoWidth(header);
+      size.height = StreamInfoHeight(header);
+      break;
+    case TavVideoKind::Unknown: break;
   }
   return ResolutionCodeOf(size.width, size.height);
 }

@@ -1,12 +1,14 @@
 // The next minute's file of a recording and its first whole-minute entry,
 // which tell how long the last entry of a file ending at second 59 lasts.
+#include "recovery/recfile/NextMinute.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/PathSeparator.h"
 #include "recovery/common/RecoverLog.h"
-#include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
+#include "recovery/recfile/TavTables.h"
+#include "recovery/recfile/TavTime.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The table of picture sizes and the resolution codes the index stores for them.
 #include "recovery/recfile/ResolutionCodes.h"
 
 #include <array>

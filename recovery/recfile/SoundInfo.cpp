@@ -1,6 +1,7 @@
 // GetSoundFromFile: whether a recording has sound, from its header alone.
-#include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
+#include "recovery/recfile/SoundInfo.h"
+
+#include "recovery/recfile/TavTables.h"
 
 int GetSoundFromFile(const std::string& path) {
   CTavFile file;

@@ -1,8 +1,8 @@
 // Working buffers grown in steps of 1024 bytes.
+#include "recovery/recfile/TavBuffer.h"
+
 #include <cstring>
 #include <new>
-
-#include "recovery/recfile/TavFormat.h"
 
 int ReserveBuffer(size_t requested, TavBuffer& buffer) {
   // Unsigned arithmetic as the format's writers use it: 0 wraps to 0.

@@ -1,66 +1,12 @@
-// Header rules, table reading, header region writing and the consistency check.
+// CheckTavFile: the consistency check of a recording file, on the disk or on
+// its header region in memory.
+#include "recovery/recfile/TavCheck.h"
+
 #include <vector>
 
-#include "recovery/recfile/TavFormat.h"
-#include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/recfile/TavTables.h"
 
 namespace {
-
-template <typename Entry>
-bool IsChainSound(const std::vector<Entry>& table) {
-  for (size_t i = 0; i + 1 < table.size(); ++i) {
-    if (int64_t{table[i].offset} + table[i].size != table[i + 1].offset) return false;
-  }
-  return true;
-}
-
-template <typename Entry>
-int64_t DataSize(const std::vector<Entry>& table) {
-  return table.empty() ? 0 : int64_t{table.back().offset} + table.back().size;
-}
-
-// Source is a CTavFile or a CTavHeaderRegion: the same reads, from the disk
-// or from the region already in memory.
-template <typename Entry, typename Decode, typename Source>
-bool ReadTable(const Source& file, int64_t at, int32_t count, size_t entrySize, Decode decode,
-               std::vector<Entry>& table) {
-  table.clear();
-  if (count < 0) return false;
-  if (count == 0) return true;
-  // A table never extends beyond the largest header region; a count that says
-  // otherwise is absurd and must not size an allocation.
-  if (at + int64_t{count} * static_cast<int64_t>(entrySize) > kTavLargestDataOffset) return false;
-  TavBuffer buffer;
-  const size_t bytes = static_cast<size_t>(count) * entrySize;
-  if (ReserveBuffer(bytes, buffer) != 0) return false;
-  if (!file.ReadExactly(at, buffer.get(), bytes)) return false;
-  table.resize(static_cast<size_t>(count));
-  for (size_t i = 0; i < table.size(); ++i) decode(buffer.get() + i * entrySize, table[i]);
-  return true;
-}
-
-template <typename Source>
-bool ReadHeaderFrom(const Source& file, _struct_file_header& header) {
-  uint8_t bytes[kTavHeaderSize];
-  if (!file.ReadExactly(0, bytes, sizeof bytes)) return false;
-  DecodeFileHeader(bytes, header);
-  return true;
-}
-
-template <typename Source>
-bool ReadVideoTableFrom(const Source& file, int32_t count, std::vector<_struct_video_index>& table) {
-  return ReadTable(file, static_cast<int64_t>(kTavHeaderSize), count, kTavVideoIndexSize,
-                   DecodeVideoIndex, table);
-}
-
-template <typename Source>
-bool ReadAudioTableFrom(const Source& file, int32_t videoCount, int32_t count,
-                        std::vector<_struct_audio_index>& table) {
-  if (videoCount < 0) return false;
-  const int64_t at = static_cast<int64_t>(kTavHeaderSize) +
-                     int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize);
-  return ReadTable(file, at, count, kTavAudioIndexSize, DecodeAudioIndex, table);
-}
 
 // The consistency check on an open file or a region read from it. Negative
 // offsets and sizes in a table are no reason to reject the file: only a
@@ -68,7 +14,7 @@ bool ReadAudioTableFrom(const Source& file, int32_t videoCount, int32_t count,
 template <typename Source>
 int CheckTav(const Source& file) {
   _struct_file_header header;
-  if (!ReadHeaderFrom(file, header)) return -1;
+  if (!ReadFileHeader(file, header)) return -1;
   const int32_t required = RequiredDataOffset(header.codec);
   if (required < 0 || header.data_offset != required) return -2;
   const int32_t videoCount = DescribedEntries(header.video_count);
@@ -77,10 +23,10 @@ int CheckTav(const Source& file) {
   // request to read megabytes of "table".
   if (!TablesFitHeaderRegion(header.data_offset, videoCount, audioCount, false)) return -2;
   std::vector<_struct_video_index> video;
-  if (!ReadVideoTableFrom(file, videoCount, video)) return -1;
+  if (!ReadVideoTable(file, videoCount, video)) return -1;
   if (!IsVideoChainSound(video)) return -2;
   std::vector<_struct_audio_index> audio;
-  if (!ReadAudioTableFrom(file, videoCount, audioCount, audio)) return -1;
+  if (!ReadAudioTable(file, videoCount, audioCount, audio)) return -1;
   if (!IsAudioChainSound(audio)) return -2;
   const int64_t length = file.Length();
   if (length < 0) return -1;
@@ -91,90 +37,6 @@ int CheckTav(const Source& file) {
 }
 
 }  // namespace
-
-int32_t RequiredDataOffset(int codec) {
-  switch (codec) {
-    case 0: return 65536;
-    case 1: return 4096;
-    case 2:
-    case 3: return 16384;
-    default: return -1;
-  }
-}
-
-int32_t DescribedEntries(int32_t count) { return count > 0 ? count : 0; }
-
-bool TablesFitHeaderRegion(int64_t dataOffset, int64_t videoCount, int64_t audioCount,
-                           bool withDataSizes) {
-  if (videoCount < 0 || audioCount < 0) return false;
-  const int64_t needed = static_cast<int64_t>(kTavHeaderSize) +
-                         videoCount * static_cast<int64_t>(kTavVideoIndexSize) +
-                         audioCount * static_cast<int64_t>(kTavAudioIndexSize) +
-                         (withDataSizes ? static_cast<int64_t>(kTavDataSizesSize) : 0) +
-                         static_cast<int64_t>(kTavHeaderSumSize);
-  return needed <= dataOffset;
-}
-
-int64_t VideoDataSize(const std::vector<_struct_video_index>& table) { return DataSize(table); }
-int64_t AudioDataSize(const std::vector<_struct_audio_index>& table) { return DataSize(table); }
-bool IsVideoChainSound(const std::vector<_struct_video_index>& table) { return IsChainSound(table); }
-bool IsAudioChainSound(const std::vector<_struct_audio_index>& table) { return IsChainSound(table); }
-
-bool ReadFileHeader(const CTavFile& file, _struct_file_header& header) {
-  return ReadHeaderFrom(file, header);
-}
-
-bool ReadVideoTable(const CTavFile& file, int32_t count, std::vector<_struct_video_index>& table) {
-  return ReadVideoTableFrom(file, count, table);
-}
-
-bool ReadAudioTable(const CTavFile& file, int32_t videoCount, int32_t count,
-                    std::vector<_struct_audio_index>& table) {
-  return ReadAudioTableFrom(file, videoCount, count, table);
-}
-
-bool ReadFileHeader(const CTavHeaderRegion& region, _struct_file_header& header) {
-  return ReadHeaderFrom(region, header);
-}
-
-bool ReadVideoTable(const CTavHeaderRegion& region, int32_t count,
-                    std::vector<_struct_video_index>& table) {
-  return ReadVideoTableFrom(region, count, table);
-}
-
-bool ReadAudioTable(const CTavHeaderRegion& region, int32_t videoCount, int32_t count,
-                    std::vector<_struct_audio_index>& table) {
-  return ReadAudioTableFrom(region, videoCount, count, table);
-}
-
-int WriteHeaderRegion(CTavFile& file, const _struct_file_header& header,
-                      const std::vector<_struct_video_index>& video,
-                      const std::vector<_struct_audio_index>& audio,
-                      const _struct_data_sizes* sizes) {
-  const int64_t dataOffset = header.data_offset;
-  if (dataOffset > kTavLargestDataOffset ||
-      !TablesFitHeaderRegion(dataOffset, static_cast<int64_t>(video.size()),
-                             static_cast<int64_t>(audio.size()), sizes != nullptr)) {
-    return -1;
-  }
-  std::vector<uint8_t> region(static_cast<size_t>(dataOffset), 0);
-  _struct_file_header counted = header;
-  counted.video_count = static_cast<int32_t>(video.size());
-  counted.audio_count = static_cast<int32_t>(audio.size());
-  uint8_t* at = region.data();
-  EncodeFileHeader(counted, at);
-  at += kTavHeaderSize;
-  for (const auto& entry : video) {
-    EncodeVideoIndex(entry, at);
-    at += kTavVideoIndexSize;
-  }
-  for (const auto& entry : audio) {
-    EncodeAudioIndex(entry, at);
-    at += kTavAudioIndexSize;
-  }
-  if (sizes) EncodeDataSizes(*sizes, at);
-  return file.WriteAt(0, region.data(), region.size()) ? 0 : -1;
-}
 
 int CheckTavFile(const std::string& path) {
   CTavFile file;
@@ -188,22 +50,4 @@ int CheckTavRegion(const CTavHeaderRegion& region) {
     case CTavHeaderRegion::State::Failed: return CheckTavFile(region.Path());
     default: return -1;
   }
-}
-
-int WriteHeaderSum(CTavFile& file) {
-  _struct_file_header header;
-  if (!ReadFileHeader(file, header)) return -1;
-  const int64_t dataOffset = header.data_offset;
-  if (dataOffset < static_cast<int64_t>(kTavHeaderSize + kTavHeaderSumSize) ||
-      dataOffset > kTavLargestDataOffset) {
-    return -1;
-  }
-  const size_t summed = static_cast<size_t>(dataOffset) - kTavHeaderSumSize;
-  std::vector<uint8_t> region(summed);
-  if (!file.ReadExactly(0, region.data(), summed)) return -1;
-  uint32_t sum = 0;
-  for (uint8_t byte : region) sum += byte;
-  uint8_t bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(sum >> (8 * i));
-  return file.WriteAt(dataOffset - static_cast<int64_t>(kTavHeaderSumSize), bytes, 4) ? 0 : -1;
 }

@@ -1,3 +1,5 @@
+// CTavFile on POSIX file descriptors, and the file helpers of the recording
+// code (length, existence, replacing rename, deletion).
 #include "recovery/recfile/TavFile.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/FileFaults.h"
+#include "platform/FileSystem.h"
 #include "platform/TemporaryName.h"
 
 namespace {
@@ -161,13 +164,8 @@ int64_t TavFileLength(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool TavPathExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
+bool TavPathExists(const std::string& path) { return platform::PathExists(path); }
 
-bool TavReplaceFile(const std::string& from, const std::string& to) {
-  return !InjectFault(FileOp::Rename) && std::rename(from.c_str(), to.c_str()) == 0;
-}
+bool TavReplaceFile(const std::string& from, const std::string& to) { return platform::RenameFile(from, to); }
 
-bool TavDeleteFile(const std::string& path) { return !InjectFault(FileOp::Delete) && ::unlink(path.c_str()) == 0; }
+bool TavDeleteFile(const std::string& path) { return platform::RemoveFile(path); }

@@ -32,7 +32,6 @@ class CTavFile {
   // that replaces it keeps them.
   bool CopyPermissionsFrom(const std::string& path);
   void Close();
-  bool IsOpen() const { return m_fd >= 0; }
   const std::string& Path() const { return m_path; }
 
   // Current length in bytes, -1 when it cannot be had.

@@ -1,10 +1,12 @@
 // Frame checks and rescans of the video data area, one procedure per kind of
 // marker.
+#include "recovery/recfile/TavFrameScan.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavBuffer.h"
 
 namespace {
 
@@ -32,26 +34,26 @@ int CheckFrames(const CTavFile& file, _struct_file_header& header,
     const _struct_video_index& entry = table[static_cast<size_t>(i)];
     const int64_t begin = int64_t{header.data_offset} + entry.offset;
     if (begin + entry.size > fileLength) {
-      if (i == 0) return -1;
+      if (i == 0) return kFramesFirstBeyondFile;
       header.video_count = static_cast<int32_t>(i);
-      return -2;
+      return kFramesCutShort;
     }
     // An entry too short to hold its own markers cannot be sound.
     const size_t needed = markers.checkLength + (markers.jpeg ? 2 : 0);
-    if (entry.size < 0 || static_cast<size_t>(entry.size) < needed) return -3;
+    if (entry.size < 0 || static_cast<size_t>(entry.size) < needed) return kFramesMarkerMissing;
     // The entry lies inside the file, so a read that fails is a failed
     // operation, not a missing marker: it must not send the repair to the
     // rescan, which would throw sound data away.
     uint8_t head[5];
-    if (!file.ReadExactly(begin, head, markers.checkLength)) return kTavRepairIoError;
-    if (std::memcmp(head, markers.start, markers.checkLength) != 0) return -3;
+    if (!file.ReadExactly(begin, head, markers.checkLength)) return kTavIoError;
+    if (std::memcmp(head, markers.start, markers.checkLength) != 0) return kFramesMarkerMissing;
     if (markers.jpeg) {
       uint8_t tail[2];
-      if (!file.ReadExactly(begin + entry.size - 2, tail, 2)) return kTavRepairIoError;
-      if (std::memcmp(tail, kJpegEnd, 2) != 0) return -3;
+      if (!file.ReadExactly(begin + entry.size - 2, tail, 2)) return kTavIoError;
+      if (std::memcmp(tail, kJpegEnd, 2) != 0) return kFramesMarkerMissing;
     }
   }
-  return 0;
+  return kFramesSound;
 }
 
 // The state of one rescan: which table rows are kept and where their data
@@ -65,7 +67,7 @@ class FrameRescan {
 
  private:
   // 1 when the candidate matched a row and was kept, 0 when it matched none,
-  // -1 when the kept data outgrows the table, kTavRepairIoError when moving
+  // -1 when the kept data outgrows the table, kTavIoError when moving
   // its bytes failed.
   int TryKeep(int64_t begin, int64_t length);
   // Makes the chunk cover `width` bytes at `position`; false at the end.
@@ -110,7 +112,7 @@ int FrameRescan::TryKeep(int64_t begin, int64_t length) {
     // An entry too large to hold in memory cannot be moved: that is the
     // file's content, not a failed operation.
     if (static_cast<uint64_t>(length) > kTavMaxBufferSize) return -1;
-    if (MoveFileBlock(m_file, target, begin, length) != 0) return kTavRepairIoError;
+    if (MoveFileBlock(m_file, target, begin, length) != 0) return kTavIoError;
   }
   if (row != m_kept) m_table[m_kept] = m_table[row];
   m_table[m_kept].offset = static_cast<int32_t>(m_written);
@@ -122,7 +124,7 @@ int FrameRescan::TryKeep(int64_t begin, int64_t length) {
 
 int FrameRescan::Run(const FrameMarkers& markers) {
   const int64_t fileLength = m_file.Length();
-  if (fileLength < 0) return kTavRepairIoError;
+  if (fileLength < 0) return kTavIoError;
   if (m_dataStart <= 0) return -1;
   const size_t width = markers.startLength;
   int64_t pending = -1;
@@ -156,11 +158,11 @@ int FrameRescan::Run(const FrameMarkers& markers) {
     position = next;
   }
   // A read error leaves the rest of the data unknown: do not cut it off.
-  if (m_readFailed) return kTavRepairIoError;
+  if (m_readFailed) return kTavIoError;
   if (m_kept == 0) return -1;
   m_table.resize(m_kept);
   m_header.video_count = static_cast<int32_t>(m_kept);
-  return m_file.Truncate(m_dataStart + m_written) ? 0 : kTavRepairIoError;
+  return m_file.Truncate(m_dataStart + m_written) ? 0 : kTavIoError;
 }
 
 int RescanFrames(CTavFile& file, _struct_file_header& header, std::vector<_struct_video_index>& table,

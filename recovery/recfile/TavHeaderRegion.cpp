@@ -1,3 +1,5 @@
+// CTavHeaderRegion: the start of a recording file read into memory with one
+// open and mostly one read.
 #include "recovery/recfile/TavHeaderRegion.h"
 
 #include <algorithm>

@@ -53,14 +53,3 @@ class CTavHeaderRegion {
   int64_t m_used = static_cast<int64_t>(kTavHeaderSize);
   std::vector<uint8_t> m_bytes;  // the start of the file
 };
-
-// The header region readers of TavFormat.h on a region in memory; false
-// where the same read of the file would come short.
-bool ReadFileHeader(const CTavHeaderRegion& region, _struct_file_header& header);
-bool ReadVideoTable(const CTavHeaderRegion& region, int32_t count,
-                    std::vector<_struct_video_index>& table);
-bool ReadAudioTable(const CTavHeaderRegion& region, int32_t videoCount, int32_t count,
-                    std::vector<_struct_audio_index>& table);
-
-// CheckTavFile on a region read with Read (a failed read checks the disk).
-int CheckTavRegion(const CTavHeaderRegion& region);

@@ -1,10 +1,15 @@
 // ReconstructTav: the repair of one recording file, made on a hidden copy
 // that replaces the file only when the whole repair succeeded.
+#include "recovery/recfile/TavReconstruct.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
 
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFrameScan.h"
+#include "recovery/recfile/TavTables.h"
+#include "recovery/recfile/TavTime.h"
 
 namespace {
 
@@ -30,22 +35,20 @@ bool AreAudioEntriesPlausible(const std::vector<_struct_audio_index>& table) {
 
 int CheckFramesOfCodec(const CTavFile& file, _struct_file_header& header,
                        const std::vector<_struct_video_index>& table, int64_t length) {
-  switch (header.codec) {
-    case 0: return CheckJpegFrames(file, header, table, length);
-    case 1: return CheckMpeg4Frames(file, header, table, length);
-    case 2:
-    case 3: return CheckH264Frames(file, header, table, length);
-    default: return 0;  // no check for unknown codecs
+  switch (VideoKindOfCodec(header.codec)) {
+    case TavVideoKind::Jpeg: return CheckJpegFrames(file, header, table, length);
+    case TavVideoKind::Mpeg4: return CheckMpeg4Frames(file, header, table, length);
+    case TavVideoKind::H264: return CheckH264Frames(file, header, table, length);
+    default: return kFramesSound;  // no check for unknown codecs
   }
 }
 
 int RescanFramesOfCodec(CTavFile& file, _struct_file_header& header,
                         std::vector<_struct_video_index>& table) {
-  switch (header.codec) {
-    case 0: return RescanJpegFrames(file, header, table);
-    case 1: return RescanMpeg4Frames(file, header, table);
-    case 2:
-    case 3: return RescanH264Frames(file, header, table);
+  switch (VideoKindOfCodec(header.codec)) {
+    case TavVideoKind::Jpeg: return RescanJpegFrames(file, header, table);
+    case TavVideoKind::Mpeg4: return RescanMpeg4Frames(file, header, table);
+    case TavVideoKind::H264: return RescanH264Frames(file, header, table);
     default: return 0;
   }
 }
@@ -76,7 +79,7 @@ bool CutAudioTableAtGap(std::vector<_struct_audio_index>& audio) {
 
 // A read that failed although the bytes it wanted lie inside the file is a
 // failed operation; a read beyond the end means the file is too short.
-int ReadFailure(int64_t wanted, int64_t length) { return wanted <= length ? kTavRepairIoError : -1; }
+int ReadFailure(int64_t wanted, int64_t length) { return wanted <= length ? kTavIoError : -1; }
 
 // Copies the first `end` bytes of `from` into the empty file `to`. Holes and
 // chunks of zeros are not written (holes not even read): the copy's length
@@ -102,7 +105,7 @@ bool CopyFileStart(const CTavFile& from, CTavFile& to, int64_t end) {
 // empty `file` beside it. The header, the tables and the frames are read from
 // the original; only what the repaired file keeps is copied (everything where
 // a rescan has to search the data). 0, -1 when the file cannot be repaired,
-// kTavRepairIoError when an operation failed.
+// kTavIoError when an operation failed.
 int RepairOpenFile(const CTavFile& original, CTavFile& file, int64_t length) {
   _struct_file_header header;
   if (!ReadFileHeader(original, header)) return ReadFailure(static_cast<int64_t>(kTavHeaderSize), length);
@@ -142,25 +145,27 @@ int RepairOpenFile(const CTavFile& original, CTavFile& file, int64_t length) {
   if (!video.empty()) {
     int check = CheckFramesOfCodec(original, header, video, length);
     video.resize(static_cast<size_t>(header.video_count));
-    if (check == -1 || check == kTavRepairIoError) return check;
+    if (check == kFramesFirstBeyondFile) return -1;
+    if (check == kTavIoError) return kTavIoError;
     // Frames that carry their markers but do not lie back to back leave a
     // table no reader accepts: the rescan moves every entry whose data still
     // matches into place, as for a missing marker.
-    if ((check == 0 || check == -2) && RequiredDataOffset(header.codec) >= 0 && !IsVideoChainSound(video)) {
-      check = -3;
+    if ((check == kFramesSound || check == kFramesCutShort) && RequiredDataOffset(header.codec) >= 0 &&
+        !IsVideoChainSound(video)) {
+      check = kFramesMarkerMissing;
     }
-    if (check == -2) {
+    if (check == kFramesCutShort) {
       headerChanged = true;
       audioLost = true;
-    } else if (check == -3) {
-      if (!CopyFileStart(original, file, length)) return kTavRepairIoError;
+    } else if (check == kFramesMarkerMissing) {
+      if (!CopyFileStart(original, file, length)) return kTavIoError;
       copiedAll = true;
       const int rescan = RescanFramesOfCodec(file, header, video);
       if (rescan != 0) return rescan;
       headerChanged = true;
       audioLost = true;
       length = file.Length();
-      if (length < 0) return kTavRepairIoError;
+      if (length < 0) return kTavIoError;
     }
     videoSize = VideoDataSize(video);
   }
@@ -179,19 +184,19 @@ int RepairOpenFile(const CTavFile& original, CTavFile& file, int64_t length) {
     if (!FitsInt32(videoSize) || !FitsInt32(audioSize)) return -1;
     const int64_t expected = audioStart + audioSize;
     // Lost audio is not copied: the file is extended with zeros below.
-    if (!copyKept(audioLost ? audioStart : expected)) return kTavRepairIoError;
+    if (!copyKept(audioLost ? audioStart : expected)) return kTavIoError;
     if (audioLost) {
       // Zeros over the audio area. Bytes beyond the current end become zeros
       // when the file is extended below, so only existing bytes are written
       // here; a file longer than described is cut below.
       const int64_t overwrite = std::min(expected, std::max(length, audioStart)) - audioStart;
-      if (!file.WriteZeros(audioStart, overwrite)) return kTavRepairIoError;
+      if (!file.WriteZeros(audioStart, overwrite)) return kTavIoError;
     }
-    if (length != expected && !file.Truncate(expected)) return kTavRepairIoError;
+    if (length != expected && !file.Truncate(expected)) return kTavIoError;
   } else {
     const int64_t expected = header.data_offset + videoSize;
-    if (!copyKept(expected)) return kTavRepairIoError;
-    if (length > expected && !file.Truncate(expected)) return kTavRepairIoError;
+    if (!copyKept(expected)) return kTavIoError;
+    if (length > expected && !file.Truncate(expected)) return kTavIoError;
   }
 
   if (headerChanged) {
@@ -207,7 +212,7 @@ int RepairOpenFile(const CTavFile& original, CTavFile& file, int64_t length) {
                                                 static_cast<int64_t>(audio.size()), true);
     const _struct_data_sizes* record = !audio.empty() && sizesFit ? &sizes : nullptr;
     // The tables were checked to fit, so only the write itself can fail.
-    if (WriteHeaderRegion(file, header, video, audio, record) != 0) return kTavRepairIoError;
+    if (WriteHeaderRegion(file, header, video, audio, record) != 0) return kTavIoError;
   }
   // The sum cannot be computed for a file shorter than its header region
   // (that failure is left alone); in a longer file a failure means a failed
@@ -215,7 +220,7 @@ int RepairOpenFile(const CTavFile& original, CTavFile& file, int64_t length) {
   if (WriteHeaderSum(file) != 0) {
     const int64_t now = file.Length();
     if (now < 0 || now >= int64_t{header.data_offset} - static_cast<int64_t>(kTavHeaderSumSize)) {
-      return kTavRepairIoError;
+      return kTavIoError;
     }
   }
   return 0;
@@ -260,12 +265,12 @@ class RepairCopy {
 
 int HasBrokenChainOnly(const std::string& path) {
   CTavFile file;
-  if (!file.Open(path, CTavFile::Mode::ReadOnly)) return TavPathExists(path) ? kTavRepairIoError : 0;
+  if (!file.Open(path, CTavFile::Mode::ReadOnly)) return TavPathExists(path) ? kTavIoError : 0;
   const int64_t length = file.Length();
-  if (length < 0) return kTavRepairIoError;
+  if (length < 0) return kTavIoError;
   _struct_file_header header;
   if (!ReadFileHeader(file, header)) {
-    return ReadFailure(static_cast<int64_t>(kTavHeaderSize), length) == kTavRepairIoError ? kTavRepairIoError : 0;
+    return ReadFailure(static_cast<int64_t>(kTavHeaderSize), length) == kTavIoError ? kTavIoError : 0;
   }
   const int32_t videoCount = DescribedEntries(header.video_count);
   const int32_t audioCount = DescribedEntries(header.audio_count);
@@ -277,7 +282,7 @@ int HasBrokenChainOnly(const std::string& path) {
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
   if (!ReadVideoTable(file, videoCount, video) || !ReadAudioTable(file, videoCount, audioCount, audio)) {
-    return kTavRepairIoError;
+    return kTavIoError;
   }
   const bool videoFieldsSound = std::all_of(video.begin(), video.end(), [](const _struct_video_index& e) {
     return e.offset >= 0 && e.size >= 0;
@@ -292,11 +297,11 @@ int ReconstructTav(const std::string& path) {
   int64_t length = -1;
   // A file that is gone leaves nothing to keep; one that is there but
   // cannot be opened is kept.
-  if (!original.Open(path, CTavFile::Mode::ReadWrite, length)) return TavPathExists(path) ? kTavRepairIoError : -1;
+  if (!original.Open(path, CTavFile::Mode::ReadWrite, length)) return TavPathExists(path) ? kTavIoError : -1;
   RepairCopy copy;
-  if (!copy.Create(path)) return kTavRepairIoError;
+  if (!copy.Create(path)) return kTavIoError;
   const int result = RepairOpenFile(original, copy.File(), length);
   if (result != 0) return result;
   original.Close();
-  return copy.Replace(path) ? 0 : kTavRepairIoError;
+  return copy.Replace(path) ? 0 : kTavIoError;
 }

@@ -1,4 +1,5 @@
-#include "recovery/recfile/FileInfoFast.h"
+// CTavRegionCache: the one header region a minute scan has read ahead.
+#include "recovery/recfile/TavRegionCache.h"
 
 CTavHeaderRegion CTavRegionCache::Take(const std::string& path) {
   CTavHeaderRegion region;

@@ -1,9 +1,9 @@
 // FILETIME <-> calendar fields <-> time texts, with plain integer arithmetic:
 // no time zone and no C library time function is involved.
+#include "recovery/recfile/TavTime.h"
+
 #include <cstdio>
 #include <limits>
-
-#include "recovery/recfile/TavFormat.h"
 
 namespace {
 

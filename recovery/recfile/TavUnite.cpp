@@ -5,11 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "recovery/recfile/TavBuffer.h"
 #include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavTables.h"
 
 namespace {
-
-constexpr int64_t kLargestDataOffset = 65536;
 
 // How a step of the merge ended. Only `Unusable`, a decision on the files'
 // content, may give up one of the inputs; a failed file operation says
@@ -29,7 +29,7 @@ struct UniteSource {
 int64_t EntryTotal(const _struct_file_header& header) {
   const int32_t videoCount = DescribedEntries(header.video_count);
   const int32_t audioCount = DescribedEntries(header.audio_count);
-  if (!TablesFitHeaderRegion(kLargestDataOffset, videoCount, audioCount, false)) return 0;
+  if (!TablesFitHeaderRegion(kTavLargestDataOffset, videoCount, audioCount, false)) return 0;
   return int64_t{videoCount} + audioCount;
 }
 
@@ -53,7 +53,7 @@ Step ReadTables(UniteSource& source) {
   const int64_t tablesEnd = static_cast<int64_t>(kTavHeaderSize) +
                             int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize) +
                             int64_t{audioCount} * static_cast<int64_t>(kTavAudioIndexSize);
-  return tablesEnd > kLargestDataOffset ? Step::Unusable : Step::OperationFailed;
+  return tablesEnd > kTavLargestDataOffset ? Step::Unusable : Step::OperationFailed;
 }
 
 // Copies one entry's data into the result and appends its row with the new
@@ -128,7 +128,7 @@ Step MergeIntoTemporary(const std::string& mainPath, const std::string& extended
     if (read != Step::Done) return read;
   }
   const int64_t dataOffset = a.header.data_offset;
-  if (dataOffset <= 0 || dataOffset > kLargestDataOffset) return Step::Unusable;
+  if (dataOffset <= 0 || dataOffset > kTavLargestDataOffset) return Step::Unusable;
   if (!result.CreateUniqueBeside(mainPath)) return Step::OperationFailed;
   result.CopyPermissionsFrom(mainPath);
 
@@ -156,7 +156,7 @@ int GiveUpSmallerFile(const std::string& mainPath, const std::string& extendedPa
                       int64_t totalB) {
   // The extended file takes the main name in one rename, so it is never lost.
   const bool done = totalB > totalA ? TavReplaceFile(extendedPath, mainPath) : TavDeleteFile(extendedPath);
-  return done ? -1 : kTavUniteFilesKept;
+  return done ? -1 : kTavIoError;
 }
 
 }  // namespace
@@ -191,5 +191,5 @@ int UniteTavData(const std::string& mainPath, const std::string& extendedPath) {
   }
   if (!resultPath.empty()) TavDeleteFile(resultPath);
   if (merged == Step::Unusable) return GiveUpSmallerFile(mainPath, extendedPath, totalA, totalB);
-  return kTavUniteFilesKept;
+  return kTavIoError;
 }

@@ -4,12 +4,7 @@
 #include <string>
 
 #include "recovery/recfile/TavFile.h"
-
-// Uniting failed and both files are exactly as they were: a file operation
-// failed (open, read, write, flush, rename, or a read that came short of
-// bytes the tables say are there), or a header could not be read. A later
-// run can unite them; until then the extended file is a recording of its own.
-inline constexpr int kTavUniteFilesKept = -5;
+#include "recovery/recfile/TavFormat.h"
 
 // Merges the extended file into the main file in time order. The merged file
 // (header sum included) is written beside the main file and renamed over it;
@@ -18,7 +13,7 @@ inline constexpr int kTavUniteFilesKept = -5;
 // entry with a negative offset or size, more than 2 GB of data, merged tables
 // too large for the header region): the main file is
 // kept, or replaced by the extended file when that held more entries, and the
-// extended file is gone. kTavUniteFilesKept when both files were kept.
+// extended file is gone. kTavIoError when both files were kept.
 int UniteTavData(const std::string& mainPath, const std::string& extendedPath);
 
 // Copies `length` bytes from `source` at `sourceOffset` to `target` at

@@ -62,7 +62,7 @@ bool CanTellRegisteredCameras() {
 }
 
 std::string RefusePurge(CRecoverLog& log, const char* module) {
-  log.WriteLog(module, __LINE__, 1, 3, -1, -1,
+  log.WriteLog(module, __LINE__, 1, kLogErr, -1, -1,
                "{3022}DeleteUnregistered refused: config4.ini missing, unreadable or without a "
                "registered camera [path:%s]",
                g_strConfigPath.c_str());

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "recovery/common/RecoverLog.h"
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 
 // True when section "CAMERA_%05d" of config4.ini holds a non-empty Address.
 bool IsCameraRegistered(int cam);

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "recovery/common/RecoverLog.h"
-#include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/TavUnite.h"
 #include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RecordingName.h"
 #include "recovery/store/StoreFiles.h"
+#include "recovery/store/StoreMinuteRow.h"
 #include "recovery/store/StorePaths.h"
 #include "recovery/store/StoreWalk.h"
 #include "recovery/store/UnreadableFile.h"
@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
-constexpr int kError = 3;
 // "_" plus two characters in front of ".tav" mark an extended file.
 constexpr size_t kExtensionSuffix = 3;
 
@@ -46,7 +44,7 @@ bool ParseListedName(_struct_cnt_info& row, const std::string& name) {
 }
 
 void LogUnparsedName(const ScanContext& scan, const std::string& name) {
-  scan.log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+  scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                     "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1,
                     name.c_str());
 }
@@ -68,12 +66,12 @@ bool MakeBaseFromExtended(const ScanContext& scan, const std::string& basePath,
                           const std::string& extendedPath) {
   if (CopyStoreFile(extendedPath, basePath)) return true;
   if (MoveStoreFile(extendedPath, basePath)) {
-    scan.log.WriteLog(kModule, __LINE__, kLevel, kInfo, scan.cam, -1,
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogInf, scan.cam, -1,
                       "{1033}Extended file moved to its base name, the copy failed [path:%s][ext_path:%s]",
                       basePath.c_str(), extendedPath.c_str());
     return true;
   }
-  scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+  scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, scan.cam, -1,
                     "{3032}Extended file neither copied nor moved to its base name [path:%s][ext_path:%s]",
                     basePath.c_str(), extendedPath.c_str());
   return false;
@@ -105,7 +103,7 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   // A base name taken by a folder, a link or a special file is no recording:
   // nothing is written there, and the extended file stays a recording of its own.
   if (PathExists(basePath) && !IsRegularStoreFile(basePath)) {
-    scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, scan.cam, -1,
                       "{3033}Extended file not united, its base is no recording file [path:%s][ext_path:%s]",
                       basePath.c_str(), extendedPath.c_str());
     return;
@@ -119,18 +117,18 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   if (!PathExists(extendedPath)) return;
 
   int result = UniteTavData(basePath, extendedPath);
-  if (result == kTavUniteFilesKept)
+  if (result == kTavIoError)
     // Nothing was given up: the extended file is listed as a recording of
     // its own below, and a later run unites the two.
-    scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, scan.cam, -1,
                       "{3008}Call: UniteTavData() Error, both files kept [err:%d][path:%s][ext_path:%s]",
                       result, basePath.c_str(), extendedPath.c_str());
   else if (result != 0)
-    scan.log.WriteLog(kModule, __LINE__, kLevel, kError, scan.cam, -1,
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, scan.cam, -1,
                       "{3008}Call: UniteTavData() Error [err:%d][path:%s][ext_path:%s]", result,
                       basePath.c_str(), extendedPath.c_str());
   else
-    scan.log.WriteLog(kModule, __LINE__, kLevel, kInfo, scan.cam, -1,
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogInf, scan.cam, -1,
                       "{1015}Call: UniteTavData() [path:%s][ext_path:%s]", basePath.c_str(),
                       extendedPath.c_str());
 }
@@ -158,7 +156,7 @@ bool ResolveExtendedFiles(const ScanContext& scan, int hour) {
   for (const platform::FolderEntry& entry : entries)
     if (entry.type == platform::EntryType::RegularFile) names.push_back(entry.name);
   if (names.empty()) return true;
-  scan.log.WriteLog(kModule, __LINE__, kLevel, kInfo, scan.cam, -1,
+  scan.log.WriteLog(kModule, __LINE__, kLevel, kLogInf, scan.cam, -1,
                     "{1016}ExtendedFileFound [nExtFileNum:%d]", static_cast<int>(names.size()));
   for (const std::string& name : names) {
     if (!HasExtendedSuffix(name)) continue;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 
 class CRecoverLog;
 

@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
-constexpr int kError = 3;
 
 }  // namespace
 
@@ -29,10 +27,10 @@ int RemoveLeftoverCopies(const std::string& folder, const std::function<bool(con
     const std::string path = platform::JoinPath(folder, entry.name);
     if (DeleteStoreFile(path)) {
       ++removed;
-      log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1, "{1032}Leftover temporary file removed [path:%s]",
+      log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1032}Leftover temporary file removed [path:%s]",
                    path.c_str());
     } else {
-      log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+      log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3031}Leftover temporary file not removed [path:%s]", path.c_str());
     }
   }

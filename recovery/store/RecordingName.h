@@ -2,7 +2,7 @@
 // The name of a recording file: "MM_<recording id>.tav".
 #include <string>
 
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 
 // Resets `row` and fills its minute and rec_id from a file name without its
 // folder. 0, or -1 when the name is not a recording file's name.

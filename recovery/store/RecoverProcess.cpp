@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/FileError.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
-#include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
-#include "recovery/recfile/MediaProbe.h"
 #include "recovery/store/CameraPurge.h"
 #include "recovery/store/CameraScan.h"
 #include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RepairState.h"
+#include "recovery/store/RunPath.h"
 #include "recovery/store/StoreFiles.h"
+#include "recovery/store/StoreMinuteRow.h"
 #include "recovery/store/StorePaths.h"
 #include "recovery/store/StoreWalk.h"
 #include "recovery/store/UnreadableFile.h"
@@ -20,25 +20,22 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
-constexpr int kError = 3;
-constexpr int kMergeCancelled = 2;
 
 bool SameRecording(const std::string& recId, int camId, const std::string& otherRecId,
                    int otherCamId) {
   return camId == otherCamId && recId == otherRecId;
 }
 
-// Notes the sound and resolution of a recording from its first readable file,
-// asking the file through the file's region read once when `region` is given.
+// Notes the sound and resolution of a recording from its first readable
+// file, the one `reader` read last.
 void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& path,
-                             const CTavHeaderRegion* region,
+                             const CMinuteFileReader& reader,
                              std::vector<_struct_recid_info>& arRecID,
                              std::vector<_struct_resolution_info>& arResolution) {
   const bool soundKnown = std::any_of(arRecID.begin(), arRecID.end(), [&](const auto& entry) {
     return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
   });
-  if (!soundKnown && (region ? SoundOfRegion(*region) : GetSoundFromFile(path)) == 1)
+  if (!soundKnown && reader.Sound(path) == 1)
     arRecID.push_back({rec.rec_id, rec.cam_id});
 
   // Only the first code of a recording is kept, so only its first file is probed.
@@ -47,7 +44,7 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
         return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
       });
   if (!resolutionKnown) {
-    const int code = region ? ResolutionOfRegion(*region) : GetResolutionFromFile(path);
+    const int code = reader.Resolution(path);
     arResolution.push_back({rec.rec_id, rec.cam_id, code});
   }
 }
@@ -55,6 +52,8 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
 }  // namespace
 
 CRecoverProcess::CRecoverProcess() : m_textSource(BuiltInStatusText) {}
+
+CRecoverProcess::~CRecoverProcess() = default;
 
 int RecoverThreadProc(void* param) {
   static_cast<CRecoverProcess*>(param)->DoRecover();
@@ -116,9 +115,9 @@ void CRecoverProcess::RequestCancel() {
   // Only a running state turns into a request: a run that ends meanwhile
   // keeps its 2.
   int32_t running = kRunStateRunning;
-  m_nRunState.compare_exchange_strong(running, kRunStateCancel);
-  int dbRunning = CRcvDataBaseManager::kRunStateRunning;
-  m_db.m_nRunState.compare_exchange_strong(dbRunning, CRcvDataBaseManager::kRunStateCancelRequested);
+  m_nRunState.compare_exchange_strong(running, kRunStateCancelRequested);
+  int32_t dbRunning = kRunStateRunning;
+  m_db.m_nRunState.compare_exchange_strong(dbRunning, kRunStateCancelRequested);
 }
 
 int CRecoverProcess::GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT) {
@@ -129,20 +128,18 @@ int CRecoverProcess::DeleteData(int day, int cam, const std::vector<_struct_cnt_
   return ::DeleteData(m_strRecoverFolder, day, cam, rows);
 }
 
-bool CRecoverProcess::IsCancelRequested() const { return m_nRunState.load() == kRunStateCancel; }
+bool CRecoverProcess::IsCancelRequested() const { return m_nRunState.load() == kRunStateCancelRequested; }
 
 void CRecoverProcess::WriteRepairDateOrLog(int day) {
   if (g_bAutoMode) return;
   if (!WriteRepairDate(day))
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
-                   "{1022}OnInitDialog() Repair Date Write Error. ");
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", m_repairWriteTexts.repairDate);
 }
 
 void CRecoverProcess::WriteRepairOKOrLog() {
   if (g_bAutoMode) return;
   if (!WriteRepairOK())
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
-                   "{1022}OnInitDialog() Repair Date Write Error. ");
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", m_repairWriteTexts.repairDate);
 }
 
 void CRecoverProcess::EndRun() {
@@ -156,7 +153,7 @@ int CRecoverProcess::SetCancelState(int index, _struct_item_info& item) {
   item.strText = Text(kTextCancelled);
   item.nProgress = 0;
   SetItemInfo(index, item);
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1011}SetCancelState");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1011}SetCancelState");
   WriteRepairOKOrLog();
   EndRun();  // last, after the configuration file has been written
   return 0;
@@ -168,19 +165,39 @@ int CRecoverProcess::SetFailedState(int index, const std::string& reason,
   item.strText = FormatStatusText(Text(kTextFailed), reason);
   item.nProgress = 0;
   SetItemInfo(index, item);
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1012}SetFailedState");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1012}SetFailedState");
   WriteRepairOKOrLog();
   return 0;
 }
 
 CRecoverProcess::DayEnd CRecoverProcess::Cancel(int index, _struct_item_info& item) {
   SetCancelState(index, item);
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1002}Recover Cancel Return");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1002}Recover Cancel Return");
   return DayEnd::Cancelled;
 }
 
 void CRecoverProcess::FailDay(int index, int reasonId, _struct_item_info& item) {
+  NoteDayFailure(index, reasonId, item.nDay);
   SetFailedState(index, Text(reasonId), item);
+}
+
+void CRecoverProcess::NoteDayFailure(int index, int reasonId, int day) {
+  const platform::FileError fileError = platform::LastFileError();
+  DayFailure failure{Text(reasonId), fileError.path, fileError.number};
+  // A step that failed without a system error still names where it worked:
+  // the day folder for a listing, the new database for the rest.
+  if (failure.path.empty()) {
+    const bool listing = reasonId == kTextReasonListCameras || reasonId == kTextReasonListFiles;
+    failure.path = listing ? MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, "") : m_db.m_strNewDBPath;
+  }
+  std::lock_guard<std::mutex> lock(m_lockItems);
+  m_dayFailures[index] = failure;
+}
+
+DayFailure CRecoverProcess::GetDayFailure(int index) {
+  std::lock_guard<std::mutex> lock(m_lockItems);
+  const auto found = m_dayFailures.find(index);
+  return found != m_dayFailures.end() ? found->second : DayFailure{};
 }
 
 void CRecoverProcess::CompleteDay(int index, _struct_item_info& item) {
@@ -199,6 +216,7 @@ void CRecoverProcess::DoRecover() {
     EndRun();
     return;
   }
+  m_pRunPath = MakeRunPath(m_bPlainAlgorithm);
   const std::string indexRoot = ChooseIndexRoot(m_strRecoverFolder);
   DayLists lists;
   // What a kill left of a write of the configuration file goes first.
@@ -207,7 +225,7 @@ void CRecoverProcess::DoRecover() {
     if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) continue;
     if (RecoverDay(index, indexRoot, lists) == DayEnd::Cancelled) return;
   }
-  UpdateAutoRepairKeys(m_log);
+  UpdateAutoRepairKeys(m_log, m_repairWriteTexts);
   EndRun();
 }
 
@@ -217,12 +235,17 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   lists.arResolution.clear();
   _struct_item_info item = GetItemInfo(index);
   const int day = item.nDay;
+  platform::ClearFileError();
+  {
+    std::lock_guard<std::mutex> lock(m_lockItems);
+    m_dayFailures.erase(index);
+  }
 
   // Copies of the day's database that a kill left behind go first.
   RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day, m_log);
   int result = m_db.InitializeDataBase(day, MakeStorePath(indexRoot, day, -1, -1, -1, ""));
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                    "{3000}InitializeDataBase() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonInitDb, item);
     return DayEnd::Next;
@@ -236,13 +259,13 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   if (!ListNumberedFolders(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????",
                            lists.arCamID, skipped, m_log, -1) ||
       (lists.arCamID.empty() && skipped > 0)) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                    "{3001}GetNumericFolderList() [err:%d][date:%d]", -1, day);
     FailDay(index, kTextReasonListCameras, item);
     return DayEnd::Next;
   }
   if (lists.arCamID.empty()) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1, "{1004}arCamID is Empty [date:%d]",
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1004}arCamID is Empty [date:%d]",
                    day);
     m_db.DeleteDataBaseAll();
     CompleteDay(index, item);
@@ -260,8 +283,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   item.strText = Text(kTextMerging);
   SetItemInfo(index, item);
   m_nMergeIndex = index;
-  result = m_bPlainAlgorithm ? m_db.GetIdxAndInsert(lists.arResolution, lists.arRecID)
-                           : m_db.GetIdxAndInsertFast(lists.arResolution, lists.arRecID);
+  result = m_pRunPath->MergeDay(m_db, lists.arResolution, lists.arRecID);
   m_nMergeIndex = -1;
   WriteRepairOKOrLog();
 
@@ -272,14 +294,14 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
     if (result == 0) {
       CompleteDay(index, item);
     } else {
-      m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+      m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                      "{3009}FinalizeDataBase() [err:%d][date:%d]", result, day);
       FailDay(index, kTextReasonMerge, item);
     }
-  } else if (result == kMergeCancelled) {
+  } else if (result == CRcvDataBaseManager::kMergeCancelled) {
     return Cancel(index, item);
   } else {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                    "{3005}GetIdxAndInsert() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonMerge, item);
   }
@@ -299,13 +321,13 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
 
   int result = GetRecordedList(day, cam, lists.arCNT);
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3002}GetRecordedList() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonListFiles, item);
     return CameraEnd::Failed;
   }
   if (lists.arCNT.empty()) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1, "{1005}arCNT is Empty [date:%d]",
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1005}arCNT is Empty [date:%d]",
                    day);
     return CameraEnd::Next;
   }
@@ -314,7 +336,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     SetItemInfo(index, item);
     if (!IsCameraRegistered(cam)) {
       DeleteData(day, cam, lists.arCNT);
-      m_log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1, "{1003}DeleteData() [date:%d]",
+      m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1003}DeleteData() [date:%d]",
                      day);
       return CameraEnd::Next;
     }
@@ -327,19 +349,18 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     Cancel(index, item);
     return CameraEnd::Cancelled;
   }
-  result = m_bPlainAlgorithm ? m_db.GetCntReserveFromOldDB(lists.arCNTDone)
-                            : m_db.GetCntReserveFromOldDBFast(lists.arCNTDone);
+  result = m_pRunPath->CarryOverReserves(m_db, lists.arCNTDone);
   // Only a backup that cannot be read now stops the day: its reserve01
   // values would be lost for good. No or a damaged backup has none to lose.
   if (result == CRcvDataBaseManager::kBackupUnreadable) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3014}GetCntReserveFromOldDB() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;
   }
-  result = m_bPlainAlgorithm ? m_db.InsertCNTArray(lists.arCNTDone) : m_db.InsertCNTArrayFast(lists.arCNTDone);
+  result = m_pRunPath->InsertMinuteRows(m_db, lists.arCNTDone);
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3004}InsertCNTArray() [err:%d][date:%d]", result, day);
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;
@@ -353,10 +374,8 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
   lists.arCNTDone.clear();
   const int64_t count = static_cast<int64_t>(lists.arCNT.size());
   int64_t total = 100;
-  // Each file's header region is read once for all its questions; the next
-  // minute's file, read ahead for a count, waits here for its own row. It
-  // lives while this camera's files are read and nothing else changes them.
-  CTavRegionCache readAhead;
+  // What the reader reads ahead lives while this camera's files are read.
+  const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader();
   for (const _struct_cnt_info& row : lists.arCNT) {
     if (IsCancelRequested()) {
       Cancel(index, item);
@@ -365,10 +384,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     _struct_cnt_info rec = row;
     const std::string path =
         MakeStorePath(m_strRecoverFolder, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
-    CTavHeaderRegion region;
-    int result = m_bPlainAlgorithm
-                     ? GetCNTInfo(m_strRecoverFolder, day, rec, m_log)
-                     : GetCNTInfoFast(m_strRecoverFolder, day, rec, m_log, readAhead, region);
+    int result = reader->ReadMinuteRow(m_strRecoverFolder, day, rec, m_log);
     bool rowTaken = false;
     if (result != 0) {
       // Deleted when unreadable; kept when a file operation failed, so a
@@ -380,10 +396,9 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
         lists.arCNTDone.push_back(carried);
         rowTaken = true;
       }
-      readAhead.Clear();
+      reader->ForgetReadAhead();
     } else {
-      NoteRecordingProperties(rec, path, m_bPlainAlgorithm ? nullptr : &region, lists.arRecID,
-                              lists.arResolution);
+      NoteRecordingProperties(rec, path, *reader, lists.arRecID, lists.arResolution);
       lists.arCNTDone.push_back(rec);
       rowTaken = true;
     }

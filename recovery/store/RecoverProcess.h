@@ -4,24 +4,34 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "recovery/common/RecoverLog.h"
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
+#include "recovery/common/RunState.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/store/ItemInfo.h"
+#include "recovery/store/RepairState.h"
 #include "recovery/store/StatusTexts.h"
 
-// Run states shared with the owner.
-inline constexpr int32_t kRunStateRunning = 0;
-inline constexpr int32_t kRunStateCancel = 1;
-inline constexpr int32_t kRunStateEnded = 2;
+class CRunPath;
+
+// Why a day failed: the reason of its status text, the file the failing step
+// worked on and the system's error number (0 when the system gave none).
+struct DayFailure {
+  std::string reason;
+  std::string path;
+  int error = 0;
+};
 
 class CRecoverProcess {
  public:
   CRecoverProcess();
+  ~CRecoverProcess();
   CRecoverProcess(const CRecoverProcess&) = delete;
   CRecoverProcess& operator=(const CRecoverProcess&) = delete;
 
@@ -35,6 +45,9 @@ class CRecoverProcess {
   void SetItemInfo(int index, const _struct_item_info& item);
   // Shows every day not yet completed as waiting, at 0 %.
   void ResetPendingItems();
+  // Why day record `index` failed in this run, for an owner that can show
+  // more than the status text; an empty reason when the day did not fail.
+  DayFailure GetDayFailure(int index);
 
   // Ends the run at a cancel: restores the day's database and marks it.
   int SetCancelState(int index, _struct_item_info& item);
@@ -71,8 +84,12 @@ class CRecoverProcess {
   // it and a JPEG picture decoded whole for its size (GetCNTInfo,
   // GetSoundFromFile, GetResolutionFromFile), and one lookup per row in the
   // old database (GetCntReserveFromOldDB, GetIdxAndInsert), instead of each
-  // file's header region read once and the old rows read once.
+  // file's header region read once and the old rows read once. Read when a
+  // run starts (RunPath.h).
   bool m_bPlainAlgorithm = false;
+  // How failed writes of the repair keys are logged; a tool without a
+  // dialog sets its own wording.
+  RepairWriteTexts m_repairWriteTexts;
   CRecoverLog m_log;
   std::atomic<bool> m_bRunning{false};
   std::mutex m_lockItems;
@@ -97,13 +114,18 @@ class CRecoverProcess {
   void CompleteDay(int index, _struct_item_info& item);
   DayEnd Cancel(int index, _struct_item_info& item);
   void FailDay(int index, int reasonId, _struct_item_info& item);
+  void NoteDayFailure(int index, int reasonId, int day);
   bool IsCancelRequested() const;
   void EndRun();
   void WriteRepairDateOrLog(int day);
   void WriteRepairOKOrLog();
   std::string Text(int id) const;
 
+  // The failing file of each failed day, written under m_lockItems.
+  std::map<int, DayFailure> m_dayFailures;
   StatusTextSource m_textSource;
+  // The way this run reads files and does the database work.
+  std::unique_ptr<CRunPath> m_pRunPath;
   std::function<void(int, const _struct_item_info&)> m_fnItemObserver;
 };
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
 
 bool WriteMainKey(const char* key, const std::string& value) {
   return platform::WritePrivateProfileStringA(kRepairSection, key, value, g_strConfigPath);
@@ -30,27 +29,23 @@ std::string LocalTimeStamp() {
   return text;
 }
 
-void ClearAfterRunByHand(CRecoverLog& log) {
+void ClearAfterRunByHand(CRecoverLog& log, const RepairWriteTexts& texts) {
   if (!WriteMainKey(kAutoRepairFailDateKey, ""))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
-                 "{1022}OnInitDialog() Repair Date Write Error. ");
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.clearFailDate);
   if (!WriteMainKey(kAutoRepairFailCounterKey, "0"))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
-                 "{1023}OnInitDialog() AutoRepair Fail Counter Write Error. ");
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.failCounter);
 }
 
-void CountUnattendedRun(CRecoverLog& log) {
+void CountUnattendedRun(CRecoverLog& log, const RepairWriteTexts& texts) {
   if (!WriteMainKey(kAutoRepairFailDateKey, LocalTimeStamp()))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
-                 "{1024}OnInitDialog() AutoRepairFail Date Write Error. ");
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.failDate);
   std::string stored;
   platform::GetPrivateProfileStringA(kRepairSection, kAutoRepairFailCounterKey, "0", stored,
                                      g_strConfigPath, 256);
   int count = ParseRepairCounter(stored);
   if (count < INT_MAX) ++count;
   if (!WriteMainKey(kAutoRepairFailCounterKey, std::to_string(count)))
-    log.WriteLog(kModule, __LINE__, kLevel, kInfo, -1, -1,
-                 "{1023}OnInitDialog() AutoRepair Fail Counter Write Error. ");
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.failCounter);
 }
 
 }  // namespace
@@ -69,9 +64,9 @@ int ParseRepairCounter(const std::string& text) {
   return static_cast<int>(value);
 }
 
-void UpdateAutoRepairKeys(CRecoverLog& log) {
+void UpdateAutoRepairKeys(CRecoverLog& log, const RepairWriteTexts& texts) {
   if (g_bAutoMode)
-    CountUnattendedRun(log);
+    CountUnattendedRun(log, texts);
   else
-    ClearAfterRunByHand(log);
+    ClearAfterRunByHand(log, texts);
 }

@@ -11,14 +11,14 @@ using platform::InjectFault;
 
 }  // namespace
 
-bool PathExists(const std::string& path) { return platform::PathExists(path); }
+bool PathExists(const std::string& path) { return platform::EntryExists(path); }
 
-bool IsRegularStoreFile(const std::string& path) { return platform::IsRegularFile(path, false); }
+bool IsRegularStoreFile(const std::string& path) { return platform::IsRegularEntry(path); }
 
-bool DeleteStoreFile(const std::string& path) { return !InjectFault(FileOp::Delete) && platform::RemoveFile(path); }
+bool DeleteStoreFile(const std::string& path) { return platform::RemoveFile(path); }
 
 bool MoveStoreFile(const std::string& source, const std::string& target) {
-  return !InjectFault(FileOp::Rename) && platform::RenameFile(source, target);
+  return platform::RenameFile(source, target);
 }
 
 bool CopyStoreFile(const std::string& source, const std::string& target) {

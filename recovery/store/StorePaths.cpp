@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kDayFolderPattern = "tav_????????";
 constexpr size_t kDayFolderLength = 12;
 constexpr size_t kDayDigitsAt = 4;
 
@@ -77,13 +76,36 @@ void InsertFolderNumbers(const std::vector<std::string>& names, std::vector<int>
   }
 }
 
+bool DayOfFolderName(const std::string& name, int& day) {
+  if (name.size() != kDayFolderLength || !IsDigitString(name.substr(kDayDigitsAt))) return false;
+  day = DigitStringToInt(name.substr(kDayDigitsAt));
+  return true;
+}
+
+std::vector<int> DaysFromFolderNames(const std::vector<std::string>& names) {
+  std::vector<int> days;
+  for (const std::string& name : names) {
+    int day = 0;
+    if (DayOfFolderName(name, day)) days.insert(std::lower_bound(days.begin(), days.end(), day), day);
+  }
+  return days;
+}
+
+int ListDays(const std::string& folder, std::vector<int>& days) {
+  days.clear();
+  std::vector<std::string> names;
+  if (ListFolder(folder, kDayFolderPattern, names) != 0) return -1;
+  days = DaysFromFolderNames(names);
+  return 0;
+}
+
 void ListDayFolders(const std::string& folder, std::vector<std::string>& days) {
   days.clear();
   std::vector<std::string> names;
   if (ListFolder(folder, kDayFolderPattern, names) != 0) return;
+  int day = 0;
   for (const std::string& name : names)
-    if (name.size() == kDayFolderLength && IsDigitString(name.substr(kDayDigitsAt)))
-      days.push_back(name);
+    if (DayOfFolderName(name, day)) days.push_back(name);
 }
 
 bool HasDayDatabase(const std::string& folder) {

@@ -8,8 +8,6 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
-constexpr int kError = 3;
 
 const char* KindOf(platform::EntryType type) {
   switch (type) {
@@ -28,7 +26,7 @@ bool ListStoreEntries(const std::string& folder, const std::string& pattern,
   std::vector<platform::FolderEntry> found;
   entries.clear();
   if (!platform::SearchFolder(folder, pattern, found, platform::FolderLink::Refuse)) {
-    log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1, "{3030}Folder cannot be listed [path:%s]",
+    log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3030}Folder cannot be listed [path:%s]",
                  folder.c_str());
     return false;
   }
@@ -47,7 +45,7 @@ bool ListNumberedFolders(const std::string& folder, const std::string& pattern,
   for (const platform::FolderEntry& entry : entries) {
     if (!IsDigitString(entry.name)) continue;
     if (entry.type != platform::EntryType::Directory) {
-      log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1,
+      log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1,
                    "{1031}Not a folder of the store, skipped [kind:%s][path:%s]", KindOf(entry.type),
                    platform::JoinPath(folder, entry.name).c_str());
       ++skipped;
@@ -62,7 +60,7 @@ bool ListNumberedFolders(const std::string& folder, const std::string& pattern,
 bool IsRecordingFileEntry(const std::string& folder, const platform::FolderEntry& entry,
                           CRecoverLog& log, int cam) {
   if (entry.type == platform::EntryType::RegularFile) return true;
-  log.WriteLog(kModule, __LINE__, kLevel, kInfo, cam, -1,
+  log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1,
                "{1030}Not a recording file, skipped [kind:%s][path:%s]", KindOf(entry.type),
                platform::JoinPath(folder, entry.name).c_str());
   return false;

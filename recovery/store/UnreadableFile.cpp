@@ -9,19 +9,17 @@ namespace {
 
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
-constexpr int kInfo = 1;
-constexpr int kError = 3;
 
 }  // namespace
 
 bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log) {
-  if (result == kCntInfoIoError) {
-    log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+  if (result == kTavIoError) {
+    log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                  "{3007}Call: GetCNTInfo() I/O Error, file kept [err:%d][path:%s]", result, path.c_str());
     return true;
   }
   DeleteStoreFile(path);
-  log.WriteLog(kModule, __LINE__, kLevel, kError, cam, -1,
+  log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
   return false;
 }
@@ -29,7 +27,7 @@ bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CReco
 bool CarryOverKeptMinute(const std::string& bakDbPath, const std::string& path, _struct_cnt_info& row,
                          CRecoverLog& log) {
   if (idxdb::ReadOldMinuteRow(bakDbPath, row) != idxdb::kOldMinuteRowFound) return false;
-  log.WriteLog(kModule, __LINE__, kLevel, kInfo, row.cam_id, -1,
+  log.WriteLog(kModule, __LINE__, kLevel, kLogInf, row.cam_id, -1,
                "{1025}Kept file's minute row taken from the old database [path:%s]", path.c_str());
   return true;
 }

@@ -3,7 +3,7 @@
 // GetCNTInfo could not read.
 #include <string>
 
-#include "recovery/indexdb/IdxRecords.h"
+#include "recovery/common/IdxRecords.h"
 
 class CRecoverLog;
 

@@ -40,6 +40,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   const QString ok = TemplateText(kFirstTextControl);
   if (!ok.isEmpty()) buttons->button(QDialogButtonBox::Ok)->setText(ok);
+  // Like every other button of the tool, OK shows its text only.
+  buttons->button(QDialogButtonBox::Ok)->setIcon(QIcon());
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);

@@ -2,11 +2,15 @@
 
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 
 #include "recovery/ui/CheckListModel.h"
 
 namespace {
 constexpr int kImageMargin = 4;
+// Between a right-aligned heading and the next section: the style puts the
+// text flush against the border, where "Date" ran into "Progress".
+constexpr int kRightHeadingMargin = 6;
 }
 
 CCheckHeadCtrl::CCheckHeadCtrl(CCheckListModel& list, QWidget* parent)
@@ -26,8 +30,24 @@ void CCheckHeadCtrl::OnHeaderItemClick(int section) {
   viewport()->update();
 }
 
+void CCheckHeadCtrl::PaintHeading(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  QStyleOptionHeader option;
+  initStyleOption(&option);
+  initStyleOptionForIndex(&option, logicalIndex);
+  if (!(option.textAlignment & Qt::AlignRight)) {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    return;
+  }
+  painter->save();
+  option.rect = rect;
+  style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+  option.rect = rect.adjusted(0, 0, -kRightHeadingMargin, 0);
+  style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
+  painter->restore();
+}
+
 void CCheckHeadCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-  QHeaderView::paintSection(painter, rect, logicalIndex);
+  PaintHeading(painter, rect, logicalIndex);
   if (logicalIndex != 0 || !m_list.IsHeaderReady()) return;
   const int image = m_list.HeaderImage();
   painter->save();

@@ -20,6 +20,9 @@ class CCheckHeadCtrl : public QHeaderView {
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
  private:
+  // The section's background and heading; a right-aligned heading keeps a
+  // margin from the next section's border.
+  void PaintHeading(QPainter* painter, const QRect& rect, int logicalIndex) const;
   CCheckListModel& m_list;
   std::vector<QPixmap> m_imageList;
 };

@@ -28,8 +28,6 @@ class CCheckListCtrl : public QTableView {
   int CheckAllRows() { return m_list.CheckAllRows(); }
   int GetCheckedRows(std::vector<int>& rows) const { return m_list.GetCheckedRows(rows); }
   void EnsureRowVisible(int row);
-  CCheckHeadCtrl& HeaderCtrl() { return *m_headerCtrl; }
-  const ListColours& Colours() const { return m_colours; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -21,7 +21,6 @@ class CheckListItemModel : public QAbstractTableModel, public CCheckListModel::O
   ~CheckListItemModel() override;
 
   void SetColumns(std::vector<ListColumn> columns);
-  const std::vector<ListColumn>& Columns() const { return m_columns; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

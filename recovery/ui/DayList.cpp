@@ -6,18 +6,6 @@
 #include "recovery/common/RecoverLog.h"
 #include "recovery/ui/ProgressCell.h"
 
-std::vector<int> DaysFromFolderNames(const std::vector<std::string>& names) {
-  std::vector<int> days;
-  for (const std::string& name : names) {
-    if (name.size() < 8) continue;
-    const std::string digits = name.substr(name.size() - 8);
-    if (!IsDigitString(digits)) continue;
-    const int day = DigitStringToInt(digits);
-    days.insert(std::lower_bound(days.begin(), days.end(), day), day);
-  }
-  return days;
-}
-
 std::string FormatDayDate(int day) {
   char text[48];
   std::snprintf(text, sizeof text, "%4d/%2d/%2d", day / 10000, (day % 10000) / 100, day % 100);

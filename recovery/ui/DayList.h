@@ -1,14 +1,8 @@
 #pragma once
-// The recording days of a folder as the day list shows them.
+// How the day list shows a recording day (the days themselves come from
+// ListDays of the store).
 #include <string>
 #include <vector>
-
-// Pattern of a day folder's name inside the folder to recover.
-inline constexpr const char* kDayFolderPattern = "tav_????????";
-
-// Day numbers of the listed names whose last eight characters are digits, in
-// ascending order (each goes before the first that is greater or equal).
-std::vector<int> DaysFromFolderNames(const std::vector<std::string>& names);
 
 // Column 0: "%4d/%2d/%2d" of year, month and day (5 January 2024 is "2024/ 1/ 5").
 std::string FormatDayDate(int day);

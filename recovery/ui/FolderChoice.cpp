@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/FileSystem.h"
 #include "platform/PathSeparator.h"
 #include "recovery/common/RecoverLog.h"
 
@@ -20,10 +21,7 @@ bool IsDoubleByteLeadByte(unsigned char byte) {
   return (byte >= 0x80 && byte <= 0x9F) || byte >= 0xE0;
 }
 
-bool CanStat(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
+using platform::PathExists;
 
 void StripForStore(std::string& path) {
   if (path.size() == 1 && path[0] == '/' && platform::kPathSeparator == '/') return;
@@ -48,10 +46,10 @@ void StripTrailingSeparator(std::string& path, char separator, bool doubleByteCo
 bool ValidateFolder(std::string& path) {
   std::string candidate = path;
   StripForStore(candidate);
-  if (!CanStat(candidate)) {
+  if (!PathExists(candidate)) {
     if (!candidate.empty() && candidate.back() == platform::kPathSeparator) return false;
     candidate += platform::kPathSeparator;
-    if (!CanStat(candidate)) return false;
+    if (!PathExists(candidate)) return false;
   }
   StripForStore(candidate);
   path = candidate;
@@ -144,12 +142,12 @@ std::string RecordingFolderOfDatabase(const std::string& indexFolder, const std:
 }
 
 void DeleteOrphanDatabases(const std::string& indexFolder, CRecoverLog& log) {
-  if (!CanStat(indexFolder)) return;
+  if (!PathExists(indexFolder)) return;
   std::vector<std::string> databases;
   CollectDatabaseFiles(indexFolder, databases);
   for (const std::string& database : databases) {
     const std::string recordingFolder = RecordingFolderOfDatabase(indexFolder, database);
-    if (recordingFolder.empty() || CanStat(recordingFolder)) continue;
+    if (recordingFolder.empty() || PathExists(recordingFolder)) continue;
     // Making the folder proves that its drive and parent are present: only
     // then is the recording folder truly gone rather than merely offline.
     if (::mkdir(recordingFolder.c_str(), 0755) != 0) continue;

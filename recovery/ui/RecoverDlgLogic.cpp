@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
+#include "recovery/common/RunState.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/CameraPurge.h"
 #include "recovery/store/RepairState.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr const char* kModule = "RecoverDlg";
 constexpr int kLevel = 1;
-constexpr int kInf = 1;
-constexpr int kErr = 3;
 constexpr int kPollIntervalMs = 100;
 constexpr int kNothingToDoExitMs = 3000;
 
@@ -80,20 +79,20 @@ void CRecoverDlgLogic::OnInitDialog() {
   m_view.SetControlChecked(kIdAutoExit, true);
 
   if (!g_bAutoMode && !WriteRepairOK()) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                    "{1022}OnInitDialog() Repair Date Write Error. ");
   }
   if (g_bAutoMode) {
     m_view.LockDownForAutoMode();
     m_view.PostStartCommand();
   }
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1009}Start This Program");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1009}Start This Program");
   const std::string programVersion = m_services.programVersion ? m_services.programVersion() : "";
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "%s",
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s",
                  ("{1020}Recover Version:" + programVersion).c_str());
   const std::string libraryVersion =
       m_services.languageLibraryVersion ? m_services.languageLibraryVersion() : "";
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "%s",
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s",
                  ("{1021}Dll Version:" + libraryVersion).c_str());
   UpdateStartButton();
 }
@@ -112,7 +111,7 @@ void CRecoverDlgLogic::ChooseFolderToRecover() {
 
 void CRecoverDlgLogic::SetRecoverFolder(const std::string& folder) {
   if (!platform::WritePrivateProfileStringA(kRepairSection, kRepairFolderKey, folder, g_strConfigPath)) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1,
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                    "{1021}OnInitDialog() Repair Folder Name Write Error. ");
   }
   m_recover.SetRecoverFolder(folder);
@@ -149,7 +148,7 @@ void CRecoverDlgLogic::StartRecover() {
     return;
   }
   if (!MayStartRun()) return;
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1000}Start Recover");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1000}Start Recover");
   // The worker of the previous run may still be finishing its last steps;
   // it must be gone before the states are reset for the next one.
   m_recover.WaitForWorker();
@@ -184,13 +183,13 @@ bool CRecoverDlgLogic::MayStartRun() {
       case StoreLockResult::Taken:
         return true;
       case StoreLockResult::Busy:
-        m_log.WriteLog(kModule, __LINE__, kLevel, kErr, -1, -1,
+        m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                        "{3020}StoreLock() another recovery run is using the save folder [path:%s]",
                        folder.c_str());
         refusal = StoreBusyText(folder);
         break;
       case StoreLockResult::Failed:
-        m_log.WriteLog(kModule, __LINE__, kLevel, kErr, -1, -1,
+        m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                        "{3021}StoreLock() the save folder cannot be locked [err:%d][path:%s]",
                        m_storeLock.Error(), folder.c_str());
         refusal = StoreLockFailedText(folder, m_storeLock.Error());
@@ -220,7 +219,7 @@ void CRecoverDlgLogic::RefreshDayRows() {
 }
 
 void CRecoverDlgLogic::RequestCancel() {
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1001}Cancel Recover");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1001}Cancel Recover");
   m_bCancelRequested = true;
   m_recover.RequestCancel();
 }
@@ -257,7 +256,7 @@ void CRecoverDlgLogic::PollProgress() {
   }
   if (allDone) {
     FinishRun(true);
-  } else if (runState == 2) {
+  } else if (runState == kRunStateEnded) {
     FinishRun(false);
   } else {
     m_view.StartTimer(kTimerProgress, kPollIntervalMs);
@@ -292,9 +291,9 @@ void CRecoverDlgLogic::EndRecovery() {
     m_view.EnableControl(kIdBrowse, true);
     m_view.EnableControl(kIdDeleteUnregistered, true);
   }
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1006}Recover Done");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1006}Recover Done");
   if (m_view.IsControlChecked(kIdAutoExit)) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1007}Auto Exit SetTimer");
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1007}Auto Exit SetTimer");
     m_view.StartTimer(kTimerAutoExit, m_nAutoExitDelayMs);
   }
   if (!g_bAutoMode) m_view.EnableControl(kIdCamera, true);
@@ -308,7 +307,7 @@ void CRecoverDlgLogic::EndCancelledRecovery() {
     m_view.EnableControl(kIdBrowse, true);
     m_view.EnableControl(kIdDeleteUnregistered, true);
   }
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1008}Cancel Done");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1008}Cancel Done");
   if (g_bAutoMode) m_view.StartTimer(kTimerAutoExit, m_nAutoExitDelayMs);
   m_view.EnableControl(kIdCamera, true);
 }
@@ -316,11 +315,11 @@ void CRecoverDlgLogic::EndCancelledRecovery() {
 void CRecoverDlgLogic::OnAutoExitTimer() {
   const bool checked = m_view.IsControlChecked(kIdAutoExit);
   if (checked && !m_bNowDoing) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1019}Auto Exit");
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1019}Auto Exit");
     m_view.EndMessageLoop(0);
     return;
   }
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1,
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
                  "{1018}Auto Exit Cancel[Check:%d][m_bNowDoing:%d]", checked ? 1 : 0,
                  m_bNowDoing ? 1 : 0);
 }
@@ -338,22 +337,22 @@ void CRecoverDlgLogic::OnDestroy() {
   m_storeLock.Release();
   if (m_services.releaseInstanceLock) m_services.releaseInstanceLock();
   if (m_services.restartRecorder) m_services.restartRecorder();
-  m_log.WriteLog(kModule, __LINE__, kLevel, kInf, -1, -1, "{1010}Exit This Program");
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1010}Exit This Program");
 }
 
 int CRecoverDlgLogic::BuildDayList() {
   m_arItems.clear();
-  std::vector<std::string> names;
+  std::vector<int> days;
   // An empty folder names no folder (the run would look at the root), not
   // the working folder that a search of "" lists.
   const std::string folder = m_recover.RecoverFolder();
-  if (folder.empty() || ListFolder(folder, kDayFolderPattern, names) != 0) {
+  if (folder.empty() || ListDays(folder, days) != 0) {
     m_recover.SetItems({});
     return -1;
   }
   std::vector<_struct_item_info> items;
   const std::string waiting = Text(kStrWaiting);
-  for (int day : DaysFromFolderNames(names)) {
+  for (int day : days) {
     _struct_item_info item;
     item.nDay = day;
     item.strText = waiting;

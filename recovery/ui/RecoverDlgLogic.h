@@ -66,7 +66,6 @@ class CRecoverDlgLogic {
   void DeleteOrphanDatabases();
 
   bool IsNowDoing() const { return m_bNowDoing; }
-  const std::string& ModuleFolder() const { return m_strModuleFolder; }
   const std::string& SaveFolder() const { return m_strSaveFolder; }
   int RepairDate() const { return m_nRepairDate; }
   const std::vector<_struct_item_info>& Items() const { return m_arItems; }

@@ -26,7 +26,7 @@ class IRecoverRun {
   // Sets both states to 1 while the worker runs (it stops at its next check
   // and ends the run itself), else to 2.
   virtual void RequestCancel() = 0;
-  // 0 running, 1 cancel requested, 2 ended.
+  // kRunStateRunning, kRunStateCancelRequested or kRunStateEnded.
   virtual int RunState() const = 0;
   // Starts the worker thread on the run; false when it could not be started.
   virtual bool StartWorker() = 0;

@@ -19,9 +19,9 @@
 #include "tests/autorun/FakeDesktop.h"
 
 using namespace autorun;
-using autorun_test::FakeDesktop;
-using autorun_test::MakeTempFolder;
-using autorun_test::WriteFile;
+using testsupport::FakeDesktop;
+using testsupport::MakeTempFolder;
+using testsupport::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {

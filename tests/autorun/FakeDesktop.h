@@ -13,20 +13,11 @@
 #include <thread>
 #include <vector>
 
-namespace autorun_test {
+#include "tests/support/TempFolder.h"
+
+namespace testsupport {
 
 namespace fs = std::filesystem;
-
-inline fs::path MakeTempFolder(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-  char* made = mkdtemp(pattern.data());
-  return made == nullptr ? fs::path() : fs::path(made);
-}
-
-inline void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 class FakeDesktop {
  public:
@@ -88,4 +79,4 @@ class FakeDesktop {
   std::string m_oldPath;
 };
 
-}  // namespace autorun_test
+}  // namespace testsupport

@@ -14,7 +14,7 @@
 #include "tests/corestop/CoreStopTestSupport.h"
 
 using namespace corestop;
-using namespace corestop_test;
+using namespace testsupport;
 
 class CoreStopMessageBoxTest : public QObject {
   Q_OBJECT

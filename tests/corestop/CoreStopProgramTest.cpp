@@ -6,7 +6,7 @@
 
 #include "tests/corestop/CoreStopTestSupport.h"
 
-using namespace corestop_test;
+using namespace testsupport;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "tests/corestop/CoreStopTestSupport.h"
 
 using namespace corestop;
-using namespace corestop_test;
+using namespace testsupport;
 
 TEST(CoreStopLanguage, SettingPicksTheLibrary) {
   struct Case {

@@ -20,18 +20,13 @@
 
 #include "platform/LanguageLibrary.h"
 #include "platform/Registry.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
-namespace corestop_test {
+namespace testsupport {
 
 namespace fs = std::filesystem;
-
-inline fs::path MakeTempFolder(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-  char* made = mkdtemp(pattern.data());  // mode 0700, as a window folder must be
-  return made == nullptr ? fs::path() : fs::path(made);
-}
 
 inline std::vector<std::string> ReadLines(const fs::path& file) {
   std::vector<std::string> lines;
@@ -165,4 +160,4 @@ class FakeRecorderProcess {
   pid_t m_pid = -1;
 };
 
-}  // namespace corestop_test
+}  // namespace testsupport

@@ -13,18 +13,18 @@ TEST(FileVersion, ReadsTheRecordFromTheFile) {
 }
 
 TEST(FileVersion, FilesWithoutARecordGiveTheEmptyText) {
-  langtest::TempFolder folder;
-  langtest::WriteFile(folder / "text", "plain text, no ELF");
+  testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "text", "plain text, no ELF");
   EXPECT_EQ(GetFileVersionText(folder / "text"), "");
   EXPECT_EQ(GetFileVersionText(folder / "missing"), "");
-  EXPECT_EQ(GetFileVersionText(folder.Path()), "");
+  EXPECT_EQ(GetFileVersionText(folder.path()), "");
   EXPECT_EQ(GetFileVersionText(RB_FAKERECORDER), "");  // built without a record
 }
 
 // Damaged files: the reader checks every offset and count before use.
 TEST(FileVersion, DamagedFilesGiveTheEmptyText) {
-  langtest::TempFolder folder;
-  std::string image = langtest::ReadFile(VERSION_PROBE_PRIVATE);
+  testsupport::TempFolder folder;
+  std::string image = testsupport::ReadFile(VERSION_PROBE_PRIVATE);
   ASSERT_GT(image.size(), 64u);
 
   struct Damage {
@@ -44,7 +44,7 @@ TEST(FileVersion, DamagedFilesGiveTheEmptyText) {
     SCOPED_TRACE(damage.name);
     std::string copy = image;
     damage.apply(copy);
-    langtest::WriteFile(folder / "damaged", copy);
+    testsupport::WriteFile(folder / "damaged", copy);
     EXPECT_EQ(GetFileVersionText(folder / "damaged"), "");
   }
 }

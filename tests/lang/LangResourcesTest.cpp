@@ -13,8 +13,8 @@
 #include "recovery/common/RecoverLog.h"
 #include "tests/lang/LangTestSupport.h"
 
-using langtest::ScopedEnv;
-using langtest::TempFolder;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -28,12 +28,12 @@ struct ShownMessage {
 class LanguageChoice : public ::testing::Test {
  protected:
   void SetUp() override {
-    langtest::MakeFolder(m_program);
-    langtest::MakeFolder(m_install);
-    langtest::MakeFolder(m_windows);
+    testsupport::MakeFolder(m_program);
+    testsupport::MakeFolder(m_install);
+    testsupport::MakeFolder(m_windows);
     chmod(m_windows.c_str(), 0700);
     platform::SetWindowFolder(m_windows);
-    langtest::WriteFile(m_program + "/Rebuild4", "");
+    testsupport::WriteFile(m_program + "/Rebuild4", "");
     platform::SetModuleFilePathForTesting(m_program + "/Rebuild4");
     platform::SetApplicationTitle("Rebuild4");
     ResetLanguageTableForTesting();
@@ -51,7 +51,7 @@ class LanguageChoice : public ::testing::Test {
   }
 
   static void PutLibrary(const std::string& folder, const std::string& built, const std::string& as) {
-    langtest::CopyFile(std::string(RB_TOOL_DIR) + "/" + built, folder + "/" + as);
+    testsupport::CopyFile(std::string(RB_TOOL_DIR) + "/" + built, folder + "/" + as);
   }
 
   static std::unique_ptr<platform::RegistryKey> Key() {
@@ -79,7 +79,7 @@ class LanguageChoice : public ::testing::Test {
     return text == u"Start" ? "enu" : text == u"開始" ? "jpn" : "other";
   }
 
-  std::string Log() const { return langtest::ReadAllFiles(m_program + "/logs/recover"); }
+  std::string Log() const { return testsupport::ReadAllFiles(m_program + "/logs/recover"); }
 
   TempFolder m_root;
   std::string m_program = m_root / "program";
@@ -137,7 +137,7 @@ TEST_F(LanguageChoice, SystemLanguageWithDanishLocaleSwitchesToDanish) {
   EXPECT_EQ(LoadAndReport(), "enu");
   EXPECT_EQ(m_library->FilePath(), m_program + "/tav4dan.dll");
   EXPECT_EQ(LanguageInRegistry(), 10u);
-  EXPECT_NE(langtest::ReadFile(m_registryFile).find("\"Language\"=dword:0000000a"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(m_registryFile).find("\"Language\"=dword:0000000a"), std::string::npos);
   EXPECT_NE(Log().find("{1094}Change Regkey Language.[(999)->Language Code = 10]"), std::string::npos);
   EXPECT_EQ(GetLanguageDllName(12), "tav4dan.dll");
 }

@@ -13,18 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace langtest {
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "langtest-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
+namespace testsupport {
 
 ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
   if (const char* previous = std::getenv(name)) m_previous = previous;
@@ -47,17 +36,6 @@ void MakeFolder(const std::string& path) { std::filesystem::create_directories(p
 
 void CopyFile(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string ReadAllFiles(const std::string& folder) {
@@ -110,4 +88,4 @@ FakeRecorder::~FakeRecorder() {
   waitpid(m_pid, nullptr, 0);
 }
 
-}  // namespace langtest
+}  // namespace testsupport

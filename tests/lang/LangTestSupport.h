@@ -8,21 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace langtest {
+#include "tests/support/TempFolder.h"
 
-// A fresh folder (mode 0700) removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
+namespace testsupport {
 
 // Sets (or with nullopt unsets) an environment variable until destruction.
 class ScopedEnv {
@@ -39,8 +27,6 @@ class ScopedEnv {
 
 void MakeFolder(const std::string& path);
 void CopyFile(const std::string& from, const std::string& to);
-void WriteFile(const std::string& path, const std::string& content);
-std::string ReadFile(const std::string& path);
 // The text of every file in `folder`, in name order.
 std::string ReadAllFiles(const std::string& folder);
 
@@ -66,4 +52,4 @@ class FakeRecorder {
   bool m_ready = false;
 };
 
-}  // namespace langtest
+}  // namespace testsupport

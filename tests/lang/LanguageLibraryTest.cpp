@@ -121,9 +121,9 @@ TEST(LanguageLibrary, CheckBoxBitmapHasUncheckedAndCheckedImages) {
 }
 
 TEST(LanguageLibrary, FilesThatAreNotLanguageLibrariesDoNotLoad) {
-  langtest::TempFolder folder;
-  langtest::WriteFile(folder / "text.dll", "not a library");
-  langtest::CopyFile(ToolLibrary("tav4enu.dll"), folder / "cut.dll");
+  testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "text.dll", "not a library");
+  testsupport::CopyFile(ToolLibrary("tav4enu.dll"), folder / "cut.dll");
   std::filesystem::resize_file(folder / "cut.dll", 200);
   EXPECT_FALSE(LoadLibraryFromPath(folder / "text.dll"));
   EXPECT_FALSE(LoadLibraryFromPath(folder / "cut.dll"));
@@ -134,7 +134,7 @@ TEST(LanguageLibrary, FilesThatAreNotLanguageLibrariesDoNotLoad) {
 }
 
 TEST(LanguageLibrary, ByNameLooksInTheProgramFolderFirst) {
-  langtest::TempFolder elsewhere;
+  testsupport::TempFolder elsewhere;
   SetModuleFilePathForTesting(std::string(RB_TOOL_DIR) + "/Rebuild4");
   auto library = LoadLibraryByName("tav4enu.dll");
   ASSERT_TRUE(library);

@@ -12,10 +12,10 @@
 #include "recovery/app/RecorderApp.h"
 #include "tests/lang/LangTestSupport.h"
 
-using langtest::FakeRecorder;
-using langtest::ReadFile;
-using langtest::ScopedEnv;
-using langtest::TempFolder;
+using testsupport::FakeRecorder;
+using testsupport::ReadFile;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
 using namespace platform;
 
 namespace {
@@ -25,7 +25,7 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 class RecorderInterface : public ::testing::Test {
  protected:
   void SetUp() override {
-    langtest::MakeFolder(m_windows);
+    testsupport::MakeFolder(m_windows);
     chmod(m_windows.c_str(), 0700);
     SetWindowFolder(m_windows);
   }
@@ -79,7 +79,7 @@ TEST_F(RecorderInterface, PostDoesNotWaitForTheRecorder) {
   EXPECT_EQ(PostWindowMessage(*core, kWmDestroy, 0, 0), kWindowOk);
   // The recorder is still busy with the message when the post has returned.
   EXPECT_FALSE(Has(ReadFile(record), "closed"));
-  EXPECT_TRUE(langtest::WaitUntil([&] { return Has(ReadFile(record), "closed"); }));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return Has(ReadFile(record), "closed"); }));
   EXPECT_TRUE(Has(ReadFile(record), "message=2 wparam=0 lparam=0 posted"));
 }
 
@@ -173,7 +173,7 @@ TEST_F(RecorderInterface, RestartStartsTheExecutableOfTheToolFolderDetached) {
     ScopedEnv log("TAV4_FAKE_RECORDER_LOG", record);
     ScopedEnv lifetime("TAV4_FAKE_RECORDER_LIFETIME_MS", "20000");
     RestartRecorder(c.coreOnly);
-    ASSERT_TRUE(langtest::WaitUntil([&] { return FindRecorderWindow(c.windowClass, std::nullopt).has_value(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return FindRecorderWindow(c.windowClass, std::nullopt).has_value(); }));
     EXPECT_TRUE(Has(ReadFile(record), c.started));
     // The program is not our child, so no zombie can be left behind.
     errno = 0;

@@ -11,7 +11,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

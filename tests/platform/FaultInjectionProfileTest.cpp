@@ -7,14 +7,14 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
-#include "tests/platform/FaultLoop.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FaultLoop.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultLoopOptions;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 
 std::optional<std::string> ReadIfPresent(const std::string& path) {
   std::string text;
@@ -61,7 +61,7 @@ TEST_P(ProfileFaultTest, ConfigIsTheOldOrTheNewFile) {
         }
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string("profile write, ") + profileCase.name + (sticky ? ", sticky" : ""),
+  testsupport::PrintSummary(std::string("profile write, ") + profileCase.name + (sticky ? ", sticky" : ""),
                           summary);
 }
 

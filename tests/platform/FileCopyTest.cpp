@@ -9,7 +9,7 @@
 #include <future>
 
 #include "platform/FileCopy.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 using testsupport::TempFolder;

@@ -13,7 +13,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
 #include "platform/win32/WideText.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 

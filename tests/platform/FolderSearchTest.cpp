@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/FolderSearch.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Profile.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

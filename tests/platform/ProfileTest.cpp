@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "platform/Profile.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 using testsupport::ReadFile;

@@ -18,6 +18,16 @@ TEST(ProgramPath, OverrideForTests) {
   platform::SetModuleFilePathForTesting("");
 }
 
+TEST(ProgramPath, ToolFolderStandsForTheProgramFolder) {
+  for (const char* folder : {"/srv/tool", "/srv/tool/"}) {
+    platform::SetToolFolder(folder);
+    EXPECT_EQ(platform::GetModuleFolder(), "/srv/tool/") << folder;
+    EXPECT_EQ(platform::GetModuleFilePath(), "/srv/tool/.") << folder;
+  }
+  platform::SetToolFolder("");
+  EXPECT_NE(platform::GetModuleFilePath().find("platform_tests"), std::string::npos);
+}
+
 TEST(PathSeparator, JoinDoesNotDoubleTheSeparator) {
   EXPECT_EQ(platform::JoinPath("/a", "b"), "/a/b");
   EXPECT_EQ(platform::JoinPath("/a/", "b"), "/a/b");

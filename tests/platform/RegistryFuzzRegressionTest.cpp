@@ -6,7 +6,7 @@
 
 #include "platform/Registry.h"
 #include "platform/RegistryDocument.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <stdlib.h>
 
 #include "platform/Registry.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 using testsupport::ReadFile;

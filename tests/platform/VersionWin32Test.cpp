@@ -3,7 +3,7 @@
 
 #include "platform/LanguageLibraryVersion.h"
 #include "platform/ProgramPath.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 

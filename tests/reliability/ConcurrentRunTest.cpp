@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace reliability;
+using namespace testsupport;
 
 constexpr int kRounds = 24;
 constexpr int kExitLocked = 3;
@@ -22,14 +22,14 @@ bool Refused(const std::string& output) {
 }
 
 TEST(ConcurrentRunTest, TwoRunsAtOnceEndAsOneRun) {
-  storetest::ToolFolder folder;
+  testsupport::ToolFolder folder;
   StoreReference reference;
   ASSERT_EQ(BuildReference(folder.Path(), reference), "");
 
   int refused = 0, oneAfterTheOther = 0, equal = 0, lost = 0;
   for (int round = 0; round < kRounds; ++round) {
     const bool twoToolFolders = round % 2 == 1;
-    storetest::ToolFolder first, second;
+    testsupport::ToolFolder first, second;
     const std::string save = first.Path() + "/save";
     ASSERT_TRUE(CopyTree(reference.store, save));
     const std::string secondTool = twoToolFolders ? second.Path() : first.Path();

@@ -24,7 +24,7 @@
 
 namespace {
 
-using namespace reliability;
+using namespace testsupport;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxIterations = 60;
@@ -62,7 +62,7 @@ std::string HiddenCopyOf(const std::string& file) {
 class CrashTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_folder = new storetest::ToolFolder();
+    s_folder = new testsupport::ToolFolder();
     s_reference = new StoreReference();
     const std::string failure = BuildReference(s_folder->Path(), *s_reference);
     ASSERT_EQ(failure, "");
@@ -72,11 +72,11 @@ class CrashTest : public ::testing::Test {
     delete s_folder;
   }
 
-  static storetest::ToolFolder* s_folder;
+  static testsupport::ToolFolder* s_folder;
   static StoreReference* s_reference;
 };
 
-storetest::ToolFolder* CrashTest::s_folder = nullptr;
+testsupport::ToolFolder* CrashTest::s_folder = nullptr;
 StoreReference* CrashTest::s_reference = nullptr;
 
 TEST_F(CrashTest, ReferenceRunRepairsDeletesAndCarriesOver) {
@@ -103,7 +103,7 @@ TEST_F(CrashTest, RunAfterAKillEndsAsAnUninterruptedRun) {
     const long killAfter = delay(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + " iteration " + std::to_string(iterations) +
                  " kill after " + std::to_string(killAfter) + " us");
-    storetest::ToolFolder tool;
+    testsupport::ToolFolder tool;
     const std::string save = tool.Path() + "/save";
     ASSERT_TRUE(CopyTree(s_reference->store, save));
 
@@ -234,7 +234,7 @@ TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
   };
   for (const Cut& cut : cuts) {
     SCOPED_TRACE(cut.name);
-    storetest::ToolFolder tool;
+    testsupport::ToolFolder tool;
     const std::string save = tool.Path() + "/save";
     ASSERT_TRUE(CopyTree(s_reference->store, save));
     cut.make(save);

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace reliability;
+using namespace testsupport;
 
 // What the probes counted, for the reliability report.
 struct ProbeCounts {
@@ -78,13 +78,13 @@ bool WriteKeywordStore(const std::string& save) {
 class DatabaseWriteLimitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_folder = new storetest::ToolFolder();
+    s_folder = new testsupport::ToolFolder();
     s_store = s_folder->Path() + "/store";
     ASSERT_TRUE(WriteKeywordStore(s_store));
     s_pristine = ReadDayTables(DayDatabasePath(s_store, kDay));
     const std::string save = s_folder->Path() + "/reference";
     ASSERT_TRUE(CopyTree(s_store, save));
-    storetest::ToolFolder tool;
+    testsupport::ToolFolder tool;
     ASSERT_EQ(RunTool(tool.Path(), {save}, tool.Path() + "/out.txt"), 0);
     s_reference = ReadDayTables(DayDatabasePath(save, kDay));
     ASSERT_TRUE(s_reference.readable);
@@ -131,14 +131,14 @@ class DatabaseWriteLimitTest : public ::testing::Test {
     if (!kept || !equal) ++counts.lost;
   }
 
-  static storetest::ToolFolder* s_folder;
+  static testsupport::ToolFolder* s_folder;
   static std::string s_store;
   static DayTables s_pristine, s_reference;
   static int64_t s_referenceDbSize;
-  storetest::ToolFolder m_tool;
+  testsupport::ToolFolder m_tool;
 };
 
-storetest::ToolFolder* DatabaseWriteLimitTest::s_folder = nullptr;
+testsupport::ToolFolder* DatabaseWriteLimitTest::s_folder = nullptr;
 std::string DatabaseWriteLimitTest::s_store;
 DayTables DatabaseWriteLimitTest::s_pristine;
 DayTables DatabaseWriteLimitTest::s_reference;

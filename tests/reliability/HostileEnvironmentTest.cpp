@@ -30,14 +30,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace reliability;
+using namespace testsupport;
 
 constexpr uid_t kNobody = 65534;
 
 class HostileEnvironmentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_folder = new storetest::ToolFolder();
+    s_folder = new testsupport::ToolFolder();
     s_reference = new StoreReference();
     ASSERT_EQ(BuildReference(s_folder->Path(), *s_reference), "");
   }
@@ -76,12 +76,12 @@ class HostileEnvironmentTest : public ::testing::Test {
                           RecordingFiles(save));
   }
 
-  static storetest::ToolFolder* s_folder;
+  static testsupport::ToolFolder* s_folder;
   static StoreReference* s_reference;
-  storetest::ToolFolder m_tool;
+  testsupport::ToolFolder m_tool;
 };
 
-storetest::ToolFolder* HostileEnvironmentTest::s_folder = nullptr;
+testsupport::ToolFolder* HostileEnvironmentTest::s_folder = nullptr;
 StoreReference* HostileEnvironmentTest::s_reference = nullptr;
 
 // ---- a save folder on a small disk that fills up -------------------------------

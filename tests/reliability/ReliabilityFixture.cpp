@@ -21,7 +21,7 @@
 
 namespace fs = std::filesystem;
 
-namespace reliability {
+namespace testsupport {
 namespace {
 
 bool Damage(const std::string& path, tavgen::Damage damage, int param) {
@@ -268,4 +268,4 @@ int RunTool(const std::string& toolDir, const std::vector<std::string>& args,
   return process.Wait();
 }
 
-}  // namespace reliability
+}  // namespace testsupport

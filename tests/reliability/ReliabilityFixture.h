@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/SmallDisk.h"
+#include "tests/support/SmallDisk.h"
 
-namespace reliability {
+namespace testsupport {
 
 // The days of the generated store.
 inline const std::vector<int> kDays{20240105, 20240106, 20240107};
@@ -58,8 +58,8 @@ struct StoreReference {
 std::string BuildReference(const std::string& folder, StoreReference& reference);
 
 // A small disk for the full-disk probes.
-using testing_disk::EnterPrivateMounts;
-using testing_disk::FillDisk;
+using testsupport::EnterPrivateMounts;
+using testsupport::FillDisk;
 
 // Writes a tool folder: etc/config4.ini with an empty section MAIN.
 bool WriteToolFolder(const std::string& toolDir);
@@ -120,4 +120,4 @@ int RunTool(const std::string& toolDir, const std::vector<std::string>& args,
 
 std::string ReadText(const std::string& path);
 
-}  // namespace reliability
+}  // namespace testsupport

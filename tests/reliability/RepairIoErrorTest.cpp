@@ -15,8 +15,8 @@ namespace {
 using idxdb::testing::ExecOnDatabase;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::SqlRow;
-using storetest::kDay;
-using storetest::RunHarness;
+using testsupport::kDay;
+using testsupport::RunHarness;
 
 struct DayRows {
   std::vector<SqlRow> cnt;
@@ -37,11 +37,11 @@ DayRows ReadDay(const std::string& dbPath, const std::string& where = "1") {
 // Camera 2: three minutes, the middle one split, its extended file with
 // trailing bytes. Camera 3: one minute with sound, with trailing bytes.
 std::vector<tavgen::StoreRecording> Recordings() {
-  tavgen::StoreRecording plain = storetest::Recording(1, 10, 15, 180);
+  tavgen::StoreRecording plain = testsupport::Recording(1, 10, 15, 180);
   plain.with_audio = true;
-  tavgen::StoreRecording split = storetest::Recording(2, 10, 15, 180);
+  tavgen::StoreRecording split = testsupport::Recording(2, 10, 15, 180);
   split.extended_minutes = {1};
-  tavgen::StoreRecording single = storetest::Recording(3, 11, 20, 40);
+  tavgen::StoreRecording single = testsupport::Recording(3, 11, 20, 40);
   single.with_audio = true;
   return {plain, split, single};
 }
@@ -54,7 +54,7 @@ std::vector<std::string> WriteDamagedStore(RunHarness& run) {
                                             MakeStorePath(run.Save(), kDay, 3, 11, 20, "20240105112000")};
   for (const std::string& path : damaged) {
     EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
-    storetest::Damage(path, tavgen::Damage::TrailingBytes, 300);
+    testsupport::Damage(path, tavgen::Damage::TrailingBytes, 300);
   }
   return damaged;
 }
@@ -79,7 +79,7 @@ void RunWithFailingRepairs(RunHarness& run, const std::vector<std::string>& dama
   }
   EXPECT_TRUE(run.Tool().LogLinesWith("{3003}").empty());
   EXPECT_TRUE(run.Tool().LogLinesWith("{1015}").empty()) << "a file that could not be checked was united";
-  EXPECT_EQ(storetest::Names(MakeStorePath(run.Save(), kDay, 2, 10, -1, "")),
+  EXPECT_EQ(testsupport::Names(MakeStorePath(run.Save(), kDay, 2, 10, -1, "")),
             (std::vector<std::string>{"15_20240105101500.tav", "16_20240105101500.tav",
                                       "16_20240105101500_01.tav", "17_20240105101500.tav"}));
 }
@@ -114,7 +114,7 @@ TEST(RepairIoErrorTest, FailedRepairsKeepTheFilesForTheNextRun) {
   run.Run();
   ASSERT_TRUE(run.Item(0).bCompleted);
   EXPECT_EQ(ReadDay(run.DbPath(kDay)), reference);
-  EXPECT_FALSE(storetest::Exists(damaged[1])) << "the extended file is united on the next run";
+  EXPECT_FALSE(testsupport::Exists(damaged[1])) << "the extended file is united on the next run";
 }
 
 TEST(RepairIoErrorTest, KeptRecordingsKeepTheOldRowsUntilTheyAreRead) {

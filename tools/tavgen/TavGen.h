@@ -143,10 +143,15 @@ std::vector<std::string> WriteStore(const std::string& root,
                                     const std::vector<StoreRecording>& recordings, uint32_t seed,
                                     int* result = nullptr);
 
-// A small store of `cameras` cameras for one day: for each camera a recording
-// that spans an hour border, one that spans several minutes with audio, one
-// at 23:59, an extended file beside its base, across the three codecs.
-std::vector<StoreRecording> DemoStore(int day, int cameras);
+// A small store of `cameras` cameras, numbered from `firstCamera`, for one
+// day: for each camera a recording that spans an hour border, one that spans
+// several minutes with audio, one at 23:59, an extended file beside its base,
+// across the three codecs (JPEG for the first camera).
+std::vector<StoreRecording> DemoStore(int day, int cameras, int firstCamera = 0);
+
+// The number a recorder gives its first camera: configuration sections start
+// at CAMERA_00001, and camera 0 is never listed.
+inline constexpr int kRecorderFirstCamera = 1;
 
 // The day `count` days after `day` (both YYYYMMDD); -1 for an invalid day.
 int AddDays(int day, int count);

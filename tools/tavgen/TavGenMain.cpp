@@ -31,7 +31,9 @@ const char kUsage[] =
     "store options:\n"
     "  --day YYYYMMDD            first recorded day (20240105)\n"
     "  --days N                  consecutive days (1)\n"
-    "  --cameras N               cameras 0 .. N-1 (3)\n"
+    "  --cameras N               cameras 1 .. N, numbered as a recorder numbers\n"
+    "                            them: config4.ini lists CAMERA_00001 on (3)\n"
+    "  --first-camera K          number the cameras K .. K+N-1 instead (1)\n"
     "common:\n"
     "  --seed S                  output is the same for the same seed (1)\n"
     "  --help                    this text\n";
@@ -99,6 +101,7 @@ int WriteFile(const std::string& out, int argc, char** argv) {
 int WriteStoreTree(const std::string& root, int argc, char** argv) {
   long day = 20240105;
   long cameras = 3;
+  long firstCamera = tavgen::kRecorderFirstCamera;
   long days = 1;
   long seed = 1;
   for (int i = 0; i < argc; i += 2) {
@@ -106,6 +109,7 @@ int WriteStoreTree(const std::string& root, int argc, char** argv) {
     if (i + 1 >= argc || !ParseInt(argv[i + 1], number) || number < 0) return Fail("bad option", argv[i]);
     if (!std::strcmp(argv[i], "--day")) day = number;
     else if (!std::strcmp(argv[i], "--cameras") && number <= 99999) cameras = number;
+    else if (!std::strcmp(argv[i], "--first-camera") && number <= 99999) firstCamera = number;
     else if (!std::strcmp(argv[i], "--days") && number >= 1 && number <= 366) days = number;
     else if (!std::strcmp(argv[i], "--seed")) seed = number;
     else return Fail("unknown option", argv[i]);
@@ -114,7 +118,8 @@ int WriteStoreTree(const std::string& root, int argc, char** argv) {
   for (long i = 0; i < days; ++i) {
     const int oneDay = tavgen::AddDays(static_cast<int>(day), static_cast<int>(i));
     if (oneDay < 0) return Fail("bad day", nullptr);
-    const auto list = tavgen::DemoStore(oneDay, static_cast<int>(cameras));
+    if (firstCamera + cameras - 1 > 99999) return Fail("camera numbers beyond 99999", nullptr);
+    const auto list = tavgen::DemoStore(oneDay, static_cast<int>(cameras), static_cast<int>(firstCamera));
     recordings.insert(recordings.end(), list.begin(), list.end());
   }
   int result = 0;

@@ -133,10 +133,11 @@ std::vector<std::string> WriteStore(const std::string& root,
   return paths;
 }
 
-std::vector<StoreRecording> DemoStore(int day, int cameras) {
+std::vector<StoreRecording> DemoStore(int day, int cameras, int firstCamera) {
   std::vector<StoreRecording> list;
-  for (int camera = 0; camera < cameras; ++camera) {
-    const Codec codec = static_cast<Codec>(camera % 3);
+  for (int position = 0; position < cameras; ++position) {
+    const int camera = firstCamera + position;
+    const Codec codec = static_cast<Codec>(position % 3);
     const bool jpeg = codec == Codec::Jpeg;
     StoreRecording base;
     base.day = day;

@@ -2,26 +2,21 @@
 
 #include <algorithm>
 
-#include "recovery/common/RecoverLog.h"
 #include "recovery/store/StorePaths.h"
 
 namespace tavrecover {
 
 std::vector<_struct_item_info> BuildDayRecords(const std::string& folder,
                                                const std::string& waitingText) {
-  std::vector<std::string> names;
-  ListDayFolders(folder, names);
+  std::vector<int> days;
+  ListDays(folder, days);
   std::vector<_struct_item_info> records;
-  for (const std::string& name : names) {
-    const std::string digits = name.size() >= 8 ? name.substr(name.size() - 8) : std::string();
-    if (digits.empty() || !IsDigitString(digits)) continue;
+  for (int day : days) {
     _struct_item_info record;
-    record.nDay = DigitStringToInt(digits);
+    record.nDay = day;
     record.strText = waitingText;
     records.push_back(record);
   }
-  std::stable_sort(records.begin(), records.end(),
-                   [](const auto& a, const auto& b) { return a.nDay < b.nDay; });
   return records;
 }
 

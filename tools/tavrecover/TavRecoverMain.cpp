@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,18 +17,42 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// When the first signal arrived (CLOCK_MONOTONIC, milliseconds).
+std::atomic<long long> g_firstSignalMs{0};
+static_assert(std::atomic<long long>::is_always_lock_free, "set from a signal handler");
 
-// The first Ctrl-C asks the run to cancel; a second one ends the program.
-void OnInterrupt(int) {
-  g_interrupted = true;
-  ::signal(SIGINT, SIG_DFL);
+// A second signal within this time counts as the first one again.
+constexpr long long kSameSignalMs = 1000;
+
+long long MonotonicMs() {
+  timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void CatchInterrupt() {
+// The first Ctrl-C or SIGTERM asks the run to cancel, which puts the day in
+// work back as it was. A later one ends the program at once. One arriving
+// within a second of the first is the same request delivered twice, not a
+// second one: `timeout` sends its SIGTERM to the program and then to its
+// whole process group, and a Ctrl-C reaches every program of a pipeline.
+// Telling them apart by time rather than by kind keeps a deliberate second
+// Ctrl-C working and never lets a doubled delivery skip the clean-up.
+void OnStopSignal(int signalNumber) {
+  const long long now = MonotonicMs();
+  if (!g_interrupted.exchange(true)) {
+    g_firstSignalMs = now;
+    return;
+  }
+  if (now - g_firstSignalMs.load() < kSameSignalMs) return;
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+}
+
+void CatchStopSignals() {
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
+  action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (int signalNumber : {SIGINT, SIGTERM}) ::sigaction(signalNumber, &action, nullptr);
 }
 
 }  // namespace
@@ -51,7 +76,7 @@ int main(int argc, char** argv) {
   // The texts come from beside the program itself, before --tool-dir moves
   // the program path.
   tavrecover::ToolTexts texts;
-  CatchInterrupt();
+  CatchStopSignals();
   tavrecover::RunIo io{std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1, &g_interrupted,
                        texts.Source(), 100};
   return tavrecover::RunRecovery(options, io);

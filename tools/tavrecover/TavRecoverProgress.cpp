@@ -10,11 +10,15 @@ std::string ProgressLine(const _struct_item_info& item) {
   return head + item.strText;
 }
 
-std::string FinalLine(const _struct_item_info& item) {
-  char day[16];
-  std::snprintf(day, sizeof(day), "%08d", item.nDay);
-  return std::string(day) + "  " + item.strText + "  " +
-         (item.bCompleted ? "completed" : "not completed");
+std::string FinalLine(int day, DayOutcome outcome, const std::string& detail) {
+  char head[16];
+  std::snprintf(head, sizeof(head), "%08d  ", day);
+  switch (outcome) {
+    case DayOutcome::Rebuilt: return std::string(head) + "rebuilt";
+    case DayOutcome::NotDone: return std::string(head) + "not done";
+    case DayOutcome::Failed: break;
+  }
+  return std::string(head) + "failed" + (detail.empty() ? "" : ": " + detail);
 }
 
 void ProgressReporter::Update(const _struct_item_info& item) {

@@ -35,9 +35,12 @@ class ProgressReporter {
   std::map<int, Seen> m_seen;
 };
 
+// How a day of the run ended, one word each on its final line.
+enum class DayOutcome { Rebuilt, NotDone, Failed };
+
 // "20240105  45% Reading camera 3"
 std::string ProgressLine(const _struct_item_info& item);
-// "20240105  Completed  completed" / "... not completed"
-std::string FinalLine(const _struct_item_info& item);
+// "20240105  rebuilt", "20240105  not done", "20240105  failed: DETAIL"
+std::string FinalLine(int day, DayOutcome outcome, const std::string& detail = {});
 
 }  // namespace tavrecover

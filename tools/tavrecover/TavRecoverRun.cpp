@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "platform/FileSystem.h"
 #include "platform/NamedLock.h"
 #include "platform/PathSeparator.h"
 #include "platform/Profile.h"
@@ -21,20 +23,17 @@
 #include "recovery/store/StorePaths.h"
 #include "tools/tavrecover/TavRecoverDays.h"
 #include "tools/tavrecover/TavRecoverProgress.h"
+#include "tools/tavrecover/TavRecoverSummary.h"
 
 namespace tavrecover {
 namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+using platform::IsFolder;
 
 // Makes DIR the tool's folder: the log, the index tree and config4.ini are
-// all found from the program path, so the program path is moved into DIR.
-// "DIR/." names the folder itself, which exists, as the program file would.
+// all found from the program's folder.
 void UseToolFolder(const std::string& folder) {
-  platform::SetModuleFilePathForTesting(platform::JoinPath(folder, "."));
+  platform::SetToolFolder(folder);
   // The configuration reader's log was built at program start; build it
   // again so that its lines go to DIR/logs as well.
   g_CommonLog = CRecoverLog();
@@ -67,7 +66,9 @@ void RunAndWatch(CRecoverProcess& process, RunIo& io, ProgressReporter& reporter
         process.m_bRunning) {
       process.RequestCancel();
       cancelSent = true;
-      reporter.Note("cancelling...");
+      reporter.Note(
+          "cancelling: the day in work is put back as it was; press Ctrl-C again to stop at once "
+          "(the next run then cleans up what is left)");
     }
     ShowAll(process, reporter);
   }
@@ -108,6 +109,45 @@ bool TakeRunLocks(const std::string& saveFolder, RunLocks& locks, std::ostream& 
       return false;
   }
   return false;
+}
+
+// The end of the run: one line per selected day, the days a cancel left,
+// and the rebuilt days that had no old database (`hadNoOldDatabase`, taken
+// before the run). True when every day was rebuilt.
+bool ReportDays(CRecoverProcess& process, const std::vector<int32_t>& positions,
+                const std::vector<int>& hadNoOldDatabase, std::ostream& out) {
+  const std::string logFile = TodaysLogFile(process.m_log);
+  std::vector<int> notDone, fromFilesAlone;
+  bool allRebuilt = true;
+  for (int32_t position : positions) {
+    const _struct_item_info item = process.GetItemInfo(position);
+    const DayFailure failure = process.GetDayFailure(position);
+    allRebuilt = allRebuilt && item.bCompleted;
+    if (item.bCompleted) {
+      out << FinalLine(item.nDay, DayOutcome::Rebuilt) << '\n';
+      if (std::find(hadNoOldDatabase.begin(), hadNoOldDatabase.end(), item.nDay) != hadNoOldDatabase.end())
+        fromFilesAlone.push_back(item.nDay);
+    } else if (!failure.reason.empty()) {
+      out << FinalLine(item.nDay, DayOutcome::Failed, FailureDetail(failure, logFile)) << '\n';
+    } else {
+      out << FinalLine(item.nDay, DayOutcome::NotDone) << '\n';
+      notDone.push_back(item.nDay);
+    }
+  }
+  for (const std::string& line : {NotDoneLine(notDone), FromFilesAloneLine(fromFilesAlone)})
+    if (!line.empty()) out << line << '\n';
+  return allRebuilt;
+}
+
+std::vector<int> DaysWithoutOldDatabase(const std::vector<_struct_item_info>& records,
+                                        const std::vector<int32_t>& positions,
+                                        const std::string& indexRoot) {
+  std::vector<int> days;
+  for (int32_t position : positions) {
+    const int day = records[static_cast<size_t>(position)].nDay;
+    if (!HasOldDatabase(indexRoot, day)) days.push_back(day);
+  }
+  return days;
 }
 
 int NoDayFolders(const std::string& saveFolder, std::ostream& err) {
@@ -159,8 +199,10 @@ int RunRecovery(const Options& options, RunIo& io) {
     return kExitUsage;
   }
   if (positions.empty()) return NoDayFolders(options.saveFolder, io.err);
-  io.out << "index databases: " << ChooseIndexRoot(options.saveFolder) << '\n'
+  const std::string indexRoot = ChooseIndexRoot(options.saveFolder);
+  io.out << "index databases: " << indexRoot << '\n'
          << "log: " << RecoverLogFolder(process->m_log.m_strModulePath) << '\n';
+  const std::vector<int> hadNoOldDatabase = DaysWithoutOldDatabase(records, positions, indexRoot);
 
   // As the dialog does whenever it shows a folder, so that an interrupted
   // repair resumes on this folder.
@@ -170,17 +212,14 @@ int RunRecovery(const Options& options, RunIo& io) {
   process->m_arItemInfo = records;
   process->m_arSelect = positions;
   process->m_bDeleteUnregistered = options.deleteUnregistered;
+  // This tool has no dialog: its log lines do not name one.
+  process->m_repairWriteTexts = kToolRepairWriteTexts;
   process->ResetPendingItems();
 
   ProgressReporter reporter(io.out, io.liveLine);
   RunAndWatch(*process, io, reporter);
 
-  bool allCompleted = true;
-  for (int32_t position : positions) {
-    const _struct_item_info item = process->GetItemInfo(position);
-    io.out << FinalLine(item) << '\n';
-    allCompleted = allCompleted && item.bCompleted;
-  }
+  const bool allCompleted = ReportDays(*process, positions, hadNoOldDatabase, io.out);
   io.out.flush();
   return allCompleted ? kExitCompleted : kExitNotCompleted;
 }

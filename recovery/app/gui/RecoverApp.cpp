@@ -1,5 +1,7 @@
 #include "recovery/app/gui/RecoverApp.h"
 
+#include <cstdio>
+
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
 #include "platform/PathSeparator.h"
@@ -22,13 +24,18 @@ CRecoverApp::~CRecoverApp() {
 
 bool CRecoverApp::InitInstance() {
   m_hLangDll = LoadLanguageResources(m_log);
-  if (!m_hLangDll) return false;
+  if (!m_hLangDll) {
+    // Without a library there is no text to show a window or box with, and
+    // the log says nothing for a missing key: standard error says why.
+    std::fprintf(stderr, "Rebuild4: %s; the tool ends.\n", DescribeLanguageLibrarySearch().c_str());
+    return false;
+  }
   platform::SetResourceLibrary(m_hLangDll.get());
 
   if (!TakeSingleInstanceLock()) {
     // A second copy ends without a box; the line tells why an unattended
     // start did nothing.
-    m_log.WriteLog("Recover", __LINE__, 1, 1, -1, -1,
+    m_log.WriteLog("Recover", __LINE__, 1, kLogInf, -1, -1,
                    "{1027}Another recovery run holds the single-instance lock: this copy ends");
     platform::SetResourceLibrary(nullptr);
     m_hLangDll.reset();
@@ -41,8 +48,9 @@ bool CRecoverApp::InitInstance() {
   platform::SetApplicationTitle(title);
 
   if (!IsValidStartToken(commandLine.m_strFileName)) {
+    // A warning: the start was refused, and only the recorder may start it.
     platform::ShowMessageBox(FormatStatusText(LoadLangString(kStrTokenMessage), std::string(kRecorderProductName)),
-                             title);
+                             title, platform::kMessageBoxIconWarning);
     platform::CloseNamedLockHandle(g_hSingleInstanceMutex);
     return false;
   }

@@ -33,11 +33,12 @@ int InsertCntRows(sqlite3* db, const std::vector<OldCntRow>& rows) {
   for (const OldCntRow& r : rows) {
     stmt.Reset();
     BindCntRow(stmt, r.row);
-    // An old row may hold NULL in reserve01, which the record cannot carry.
+    // An old row may hold NULL in reserve01 (the last column), which the
+    // record cannot carry.
     if (r.reserve01)
-      stmt.BindText(9, *r.reserve01);
+      stmt.BindText(kCntColumnCount, *r.reserve01);
     else
-      stmt.BindNull(9);
+      stmt.BindNull(kCntColumnCount);
     rc = stmt.Step();
     if (rc != SQLITE_DONE) return rc;
   }
@@ -99,23 +100,7 @@ std::vector<_struct_idx_info> ReadIdxTable(const std::string& path) {
     return records;
   while (stmt.Step() == SQLITE_ROW) {
     _struct_idx_info r;
-    r.rec_id = stmt.ColumnText(0);
-    r.active_flg = stmt.ColumnInt(1);
-    r.cam_id = stmt.ColumnInt(2);
-    r.format = stmt.ColumnInt(3);
-    r.date = stmt.ColumnInt(4);
-    r.start_time = stmt.ColumnInt(5);
-    r.end_time = stmt.ColumnInt(6);
-    r.rec_trigger = stmt.ColumnInt(7);
-    r.rec_mode = stmt.ColumnInt(8);
-    r.keyword1 = stmt.ColumnText(9);
-    r.keyword2 = stmt.ColumnText(10);
-    r.rec_size = stmt.ColumnInt64(11);
-    r.sound = stmt.ColumnInt(12);
-    r.resolution = stmt.ColumnInt(13);
-    r.quality = stmt.ColumnInt(14);
-    r.img_total = stmt.ColumnInt(15);
-    r.interval = stmt.ColumnInt(16);
+    ReadIdxRow(stmt, r);
     records.push_back(std::move(r));
   }
   return records;
@@ -130,15 +115,7 @@ std::vector<_struct_cnt_info> ReadCntTable(const std::string& path) {
     return records;
   while (stmt.Step() == SQLITE_ROW) {
     _struct_cnt_info r;
-    r.rec_id = stmt.ColumnText(0);
-    r.cam_id = stmt.ColumnInt(1);
-    r.hour = stmt.ColumnInt(2);
-    r.minute = stmt.ColumnInt(3);
-    r.start_time = stmt.ColumnInt(4);
-    r.end_time = stmt.ColumnInt(5);
-    r.size = stmt.ColumnInt64(6);
-    r.img = stmt.ColumnInt(7);
-    r.reserve01 = stmt.ColumnText(8);
+    ReadCntRow(stmt, r);
     records.push_back(std::move(r));
   }
   return records;

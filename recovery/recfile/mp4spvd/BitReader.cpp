@@ -1,12 +1,10 @@
+// mp4spvd::BitReader: bit-by-bit reads of a byte range that never pass its end.
 #include "recovery/recfile/mp4spvd/BitReader.h"
 
 namespace mp4spvd {
 
 bool BitReader::Read(int bits, uint32_t& value) {
-  if (bits < 0 || bits > 32 || static_cast<size_t>(bits) > BitsLeft()) {
-    m_overrun = true;
-    return false;
-  }
+  if (bits < 0 || bits > 32 || static_cast<size_t>(bits) > BitsLeft()) return false;
   uint32_t result = 0;
   for (int i = 0; i < bits; ++i) {
     const uint8_t byte = m_data[m_bitPos / 8];

@@ -1,7 +1,6 @@
 #pragma once
 // Reads a byte range bit by bit, most significant bit first. Never reads
-// past the end: a read that would go beyond it fails and sets the
-// overrun mark, which stays set.
+// past the end: a read that would go beyond it fails.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,14 +15,12 @@ class BitReader {
   // Reads one bit and checks that it is 1, as every marker bit must be.
   bool ReadMarker();
   bool Skip(int bits);
-  bool Overrun() const { return m_overrun; }
   size_t BitsLeft() const { return m_size * 8 - m_bitPos; }
 
  private:
   const uint8_t* m_data;
   size_t m_size;
   size_t m_bitPos = 0;
-  bool m_overrun = false;
 };
 
 }  // namespace mp4spvd

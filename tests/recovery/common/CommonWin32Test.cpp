@@ -9,7 +9,7 @@
 #include "platform/win32/WideText.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/RecoverLog.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;

@@ -4,7 +4,7 @@
 
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;

@@ -6,7 +6,7 @@
 
 #include "platform/ProgramPath.h"
 #include "recovery/common/RecoverLog.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using testsupport::Exists;
 using testsupport::ReadFile;

@@ -16,7 +16,7 @@
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,4 +188,4 @@ TEST_F(BackupSqliteFaultTest, EveryFailedCallLeavesTheDayWholeOrFailed) { FailEa
 TEST_F(BackupSqliteFaultTest, EveryFailedCallDuringTheRollbackOfAHotJournal) { FailEachCall(true); }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

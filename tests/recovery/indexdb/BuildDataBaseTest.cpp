@@ -8,7 +8,7 @@
 #include "recovery/indexdb/IdxSchema.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 using idxdb::testing::ExecOnDatabase;
@@ -151,4 +151,4 @@ TEST_F(BuildDataBaseTest, UnopenableNewDatabaseFailsTheInsertions) {
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

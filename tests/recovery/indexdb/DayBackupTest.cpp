@@ -21,15 +21,15 @@
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
-#include "tests/platform/FaultLoop.h"
-#include "tests/platform/SmallDisk.h"
+#include "tests/support/FaultLoop.h"
+#include "tests/support/SmallDisk.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-using faulttest::FailEachOperation;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultShot;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::SqlRow;
 
@@ -210,7 +210,7 @@ TEST_F(DayBackupTest, DayWhoseBackupCannotBeTakenIsNotTouched) {
 // The backup on a small disk with less and less room: it is whole, or the
 // day fails with its database as it was and nothing of ours beside it.
 TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
-  if (!testing_disk::EnterPrivateMounts())
+  if (!testsupport::EnterPrivateMounts())
     GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
   WriteOldDay(100);
   const std::string oldBytes = *Bytes(DbPath());
@@ -225,7 +225,7 @@ TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
     SCOPED_TRACE("bytes left free: " + std::to_string(leave));
     for (const auto& entry : fs::directory_iterator(disk)) fs::remove(entry.path());
     std::ofstream(db, std::ios::binary) << oldBytes;
-    ASSERT_TRUE(testing_disk::FillDisk(disk, leave));
+    ASSERT_TRUE(testsupport::FillDisk(disk, leave));
 
     CRcvDataBaseManager day;
     LogCapture dayLog;
@@ -305,13 +305,13 @@ TEST_F(DayBackupTest, EveryFailedFileOperationLeavesTheOldOrTheRebuiltDay) {
             ++lost;
           }
         },
-        faulttest::FaultLoopOptions{sticky});
+        testsupport::FaultLoopOptions{sticky});
     EXPECT_EQ(lost, 0);
-    faulttest::PrintSummary(std::string("whole day") + (sticky ? ", sticky" : ""), summary);
+    testsupport::PrintSummary(std::string("whole day") + (sticky ? ", sticky" : ""), summary);
     std::cout << "[faults] whole day" << (sticky ? ", sticky" : "") << ": runs=" << runs
               << " failed days=" << failedDays << " equal after rerun=" << equal << " lost=" << lost << '\n';
   }
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

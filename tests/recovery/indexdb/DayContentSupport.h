@@ -13,7 +13,7 @@
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 
-namespace indexdb_test {
+namespace testsupport {
 
 // Every column of both tables, in key order.
 struct DayContent {
@@ -103,4 +103,4 @@ class OldDayTest : public DayFolderTest {
   DayContent m_committed;
 };
 
-}  // namespace indexdb_test
+}  // namespace testsupport

@@ -9,7 +9,7 @@
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,4 +134,4 @@ TEST(DbFileOpsTest, ReplaceWithCopyLeavesTheTargetAloneWhenItFails) {
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

@@ -12,7 +12,7 @@
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 #include "recovery/indexdb/testing/SqliteFaultVfs.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 using idxdb::testing::ExecOnDatabase;
@@ -157,4 +157,4 @@ TEST(FastInsertTest, UnopenableNewDatabaseFailsAsTheRowByRowInsertion) {
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

@@ -18,11 +18,11 @@
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 #include "recovery/indexdb/testing/SqliteFaultVfs.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
-using faulttest::FailEachSqliteOperation;
-using faulttest::SqliteFaultShot;
+using testsupport::FailEachSqliteOperation;
+using testsupport::SqliteFaultShot;
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::MakeIdxRow;
 using idxdb::testing::PathsContaining;
@@ -178,7 +178,7 @@ class SqliteDayFaultTest : public ::testing::TestWithParam<bool> {
           end = BuildDayDatabase(manager, m_folder->path(), input, fast());
         },
         [&](const SqliteFaultShot& shot) { CheckAndRerun(*end, shot, counts); }, plan);
-    faulttest::PrintSummary(name, summary);
+    testsupport::PrintSummary(name, summary);
     counts.Print(name + (fast() ? " (fast)" : " (plain)"));
     EXPECT_GT(summary.Faults(), 0u);
     EXPECT_EQ(counts.lost, 0);
@@ -257,4 +257,4 @@ INSTANTIATE_TEST_SUITE_P(PlainAndFast, SqliteDayFaultTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fast" : "Plain"; });
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

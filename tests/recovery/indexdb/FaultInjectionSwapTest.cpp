@@ -11,15 +11,15 @@
 
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-using faulttest::FailEachOperation;
-using faulttest::FaultLoopOptions;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::MakeIdxRow;
 using idxdb::testing::WriteDayDatabase;
@@ -111,7 +111,7 @@ TEST_P(SwapFaultTest, DayKeepsTheOldOrTheNewDatabase) {
         }
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string(ending == Ending::Finalize ? "FinalizeDataBase" : "CancelDataBase") +
+  testsupport::PrintSummary(std::string(ending == Ending::Finalize ? "FinalizeDataBase" : "CancelDataBase") +
                               (sticky ? ", sticky" : ""),
                           summary);
   std::cout << "[faults] backups left after a repeated step: " << leftBackups << '\n';
@@ -125,4 +125,4 @@ INSTANTIATE_TEST_SUITE_P(Endings, SwapFaultTest,
                          });
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

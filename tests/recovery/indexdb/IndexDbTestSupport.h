@@ -14,35 +14,9 @@
 #include <vector>
 
 #include "recovery/indexdb/RcvDataBaseManager.h"
+#include "tests/support/TempFolder.h"
 
-namespace indexdb_test {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "indexdb_XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const char* made = ::mkdtemp(name.data());
-    if (made != nullptr) m_path = made;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::string& path() const { return m_path; }
-  // Every file name in the folder, sorted.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_path))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string m_path;
-};
+namespace testsupport {
 
 // A file's bytes; nothing when it cannot be read.
 inline std::optional<std::string> Bytes(const std::string& path) {
@@ -104,4 +78,4 @@ class DayFolderTest : public ::testing::Test {
   LogCapture log;
 };
 
-}  // namespace indexdb_test
+}  // namespace testsupport

@@ -20,7 +20,7 @@
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 #include "recovery/indexdb/testing/SqliteFaultVfs.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 using idxdb::testing::ExecOnDatabase;
@@ -498,4 +498,4 @@ TEST(MergeDifferentialTest, EmptyDayDeletesTheSameFiles) {
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

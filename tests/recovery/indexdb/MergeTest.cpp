@@ -7,7 +7,7 @@
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 using idxdb::testing::ExecOnDatabase;
@@ -263,7 +263,7 @@ TEST_F(MergeTest, CancelBeforeOrAfterTheTotalsQueryInsertsNothing) {
 
 TEST_F(MergeTest, RunStateSetByTheDialogCancelsTheMerge) {
   BuildDay({oldRow});
-  manager.m_nRunState = CRcvDataBaseManager::kRunStateCancelRequested;
+  manager.m_nRunState = kRunStateCancelRequested;
   EXPECT_EQ(manager.GetIdxAndInsert({}, {}), 2);
   EXPECT_TRUE(ReadIdxTable(NewDbPath()).empty());
 }
@@ -350,4 +350,4 @@ TEST(IsHexStringTest, AcceptsOnlyUpperCaseHexDigits) {
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

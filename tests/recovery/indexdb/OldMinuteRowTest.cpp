@@ -14,7 +14,7 @@ namespace {
 using idxdb::testing::ExecOnDatabase;
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::WriteDayDatabase;
-using indexdb_test::TempFolder;
+using testsupport::TempFolder;
 
 // The listed row of a kept file: keys only, as the scan makes it.
 _struct_cnt_info Listed(const std::string& recId = "20240105101500", int cam = 1, int hour = 10, int minute = 16) {

@@ -9,7 +9,7 @@
 #include "recovery/indexdb/SqlExecText.h"
 #include "recovery/indexdb/SqliteHandles.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 TEST(SqlExecTextTest, PrefixesEachKindOfStatement) {
@@ -88,4 +88,4 @@ TEST_F(SqlExecTest, NoAttemptsRunsNothing) {
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

@@ -2,7 +2,7 @@
 // Runs an operation again and again with SQLite's 1st, 2nd, 3rd, ... file
 // operation failing (those the plan counts), until a run completes without
 // an injected failure, and checks the files after every run: the SQLite
-// side of tests/platform/FaultLoop.h.
+// side of tests/support/FaultLoop.h.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +14,7 @@
 
 #include "recovery/indexdb/testing/SqliteFaultVfs.h"
 
-namespace faulttest {
+namespace testsupport {
 
 using idxdb::testing::SqliteOp;
 
@@ -83,4 +83,4 @@ inline void PrintSummary(const std::string& name, const SqliteFaultLoopSummary& 
   std::cout << " total=" << summary.Faults() << '\n';
 }
 
-}  // namespace faulttest
+}  // namespace testsupport

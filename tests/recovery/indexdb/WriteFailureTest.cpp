@@ -11,7 +11,7 @@
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 #include "recovery/indexdb/testing/SqliteFaultVfs.h"
 
-namespace indexdb_test {
+namespace testsupport {
 namespace {
 
 using idxdb::testing::MakeCntRow;
@@ -127,14 +127,14 @@ TEST_F(WriteFailureTest, InsertionWritesAllItsRowsOrFailsWithNone) {
       plan.kinds = idxdb::testing::kAllSqliteOps;
       plan.sticky = sticky;
       int result = 0;
-      const auto summary = faulttest::FailEachSqliteOperation(
+      const auto summary = testsupport::FailEachSqliteOperation(
           [&] {
             std::filesystem::remove(NewDbPath());
             ASSERT_EQ(manager.InitializeDataBase(kDay, folder.path()), 0);
             log.lines.clear();
           },
           [&] { result = Insert(insertion); },
-          [&](const faulttest::SqliteFaultShot& shot) {
+          [&](const testsupport::SqliteFaultShot& shot) {
             if (result == 0) {
               EXPECT_EQ(RowCount(insertion), (std::vector<SqlRow>{{std::to_string(kRows)}}));
               EXPECT_EQ(log.Count("{3104}"), 0);
@@ -214,13 +214,13 @@ TEST_F(MergeWriteFailureTest, FailedReadsOfTheNewDatabaseNeverLookLikeAnEmptyDay
     plan.files = PathsContaining("_new.db");
     for (bool sticky : {false, true}) {
       plan.sticky = sticky;
-      const auto summary = faulttest::FailEachSqliteOperation(
+      const auto summary = testsupport::FailEachSqliteOperation(
           [&] {
             manager.CancelDataBase();
             BuildNewRows();
           },
           [&] { result = Merge(fast); },
-          [&](const faulttest::SqliteFaultShot& shot) {
+          [&](const testsupport::SqliteFaultShot& shot) {
             EXPECT_TRUE(std::filesystem::exists(DbPath()));
             EXPECT_EQ(Keywords(DbPath()), oldKeywords);
             if (result == 0) {
@@ -271,4 +271,4 @@ TEST_F(MergeWriteFailureTest, BackupThatCannotBeReadNowIsNotTakenForAMissingOne)
 }
 
 }  // namespace
-}  // namespace indexdb_test
+}  // namespace testsupport

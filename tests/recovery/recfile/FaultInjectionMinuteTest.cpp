@@ -6,14 +6,15 @@
 #include <iostream>
 
 #include "recovery/recfile/FileInfo.h"
-#include "tests/platform/FaultLoop.h"
+#include "recovery/recfile/TavTime.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultShot;
 
 class MinuteRowFaultTest : public FileInfoTestFolder, public ::testing::WithParamInterface<tavgen::Codec> {};
 
@@ -42,13 +43,13 @@ TEST_P(MinuteRowFaultTest, OneFailedOperationNeitherLosesNorChangesASoundFile) {
         rec.cam_id = 3;
         rec.hour = 7;
         rec.minute = 5;
-        result = GetCNTInfo(m_root.string(), 20240105, rec, log);
+        result = GetCNTInfoAt(path, 20240105, rec, log);
       },
       [&](const FaultShot&) {
         EXPECT_EQ(result, 0) << "the scan would delete a sound file";
         EXPECT_EQ(tavgen::ReadBytes(path), sound);
       });
-  faulttest::PrintSummary(std::string("GetCNTInfo of a sound file, codec ") + std::to_string(static_cast<int>(GetParam())),
+  testsupport::PrintSummary(std::string("GetCNTInfo of a sound file, codec ") + std::to_string(static_cast<int>(GetParam())),
                           summary);
 }
 

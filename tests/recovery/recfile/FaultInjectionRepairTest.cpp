@@ -11,20 +11,23 @@
 #include <regex>
 
 #include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
-#include "recovery/recfile/TavRepair.h"
-#include "tests/platform/FaultLoop.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFrameScan.h"
+#include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavRegionCache.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultLoopOptions;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 using tavgen::Codec;
 using tavgen::Damage;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 struct RepairCase {
   const char* name;
@@ -99,14 +102,14 @@ TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
         if (result == 0) {
           EXPECT_EQ(now, repaired) << "success reported for a file that is not the whole repair";
         } else {
-          EXPECT_EQ(result, kTavRepairIoError) << "a failed operation reported as damage";
+          EXPECT_EQ(result, kTavIoError) << "a failed operation reported as damage";
           EXPECT_EQ(now, damaged) << "a failed repair changed the file";
         }
         ExpectNoStrayFiles(std::filesystem::path(path).parent_path(), name, shot);
         if (shot.injected()) ++states[result == 0 ? "repaired" : "original"];
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
+  testsupport::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
   PrintStates(states);
 }
 
@@ -146,21 +149,21 @@ void ExpectMinuteRowKeepsTheFile(const RepairCase& repairCase, bool sticky, bool
         rec.minute = 15;
         CTavRegionCache cache;
         CTavHeaderRegion region;
-        result = fast ? GetCNTInfoFast(root, 20240105, rec, log, cache, region)
-                      : GetCNTInfo(root, 20240105, rec, log);
+        result = fast ? GetCNTInfoFastAt(path, 20240105, rec, log, cache, region)
+                      : GetCNTInfoAt(path, 20240105, rec, log);
       },
       [&](const FaultShot& shot) {
         const std::vector<uint8_t> now = tavgen::ReadBytes(path);
         // A damage the reader does not see (an overwritten frame) is read
         // without a repair.
-        EXPECT_TRUE(result == 0 || result == kCntInfoIoError) << "result " << result;
+        EXPECT_TRUE(result == 0 || result == kTavIoError) << "result " << result;
         EXPECT_TRUE(now == damaged || now == repaired) << "the file is neither the original nor the repair";
         if (shot.injected()) {
           ++states[std::string(result == 0 ? "read/" : "kept/") + (now == repaired ? "repaired" : "original")];
         }
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name +
+  testsupport::PrintSummary(std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name +
                               (sticky ? ", sticky" : ""),
                           summary);
   PrintStates(states);

@@ -6,20 +6,21 @@
 #include <iostream>
 #include <map>
 
+#include "recovery/recfile/TavCheck.h"
 #include "recovery/recfile/TavUnite.h"
-#include "tests/platform/FaultLoop.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/FaultTestSupport.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultLoopOptions;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 using tavgen::Codec;
 using tavgen::Recording;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 // The entries of `whole` from `first` on, up to (not including) `end`.
 Recording Slice(const Recording& whole, size_t first, size_t end) {
@@ -79,7 +80,7 @@ TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
           state = extendedLeft ? "united, extended's deletion failed" : "united";
         } else {
           // A failed file operation keeps both recordings as they were.
-          EXPECT_EQ(kTavUniteFilesKept, result);
+          EXPECT_EQ(kTavIoError, result);
           EXPECT_EQ(main, a) << "the main file is its original";
           EXPECT_TRUE(extendedLeft) << "the extended file is kept";
           if (extendedLeft) {
@@ -95,7 +96,7 @@ TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
         if (shot.injected()) ++states[state];
       },
       FaultLoopOptions{sticky});
-  faulttest::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""), summary);
+  testsupport::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""), summary);
   std::cout << "[faults]   left:";
   for (const auto& [state, count] : states) std::cout << " [" << state << "]=" << count;
   std::cout << '\n';

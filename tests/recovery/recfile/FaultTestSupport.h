@@ -6,12 +6,12 @@
 
 #include "tests/recovery/recfile/TavTestSupport.h"
 
-namespace tavtest {
+namespace testsupport {
 
 // True when the files differ at most in the header sum in front of the data.
 inline bool SameButHeaderSum(std::vector<uint8_t> a, std::vector<uint8_t> b) {
   if (a.size() != b.size() || a.size() < kTavHeaderSize) return false;
-  const int32_t dataOffset = tavtest::HeaderOf(a).data_offset;
+  const int32_t dataOffset = testsupport::HeaderOf(a).data_offset;
   if (dataOffset < static_cast<int32_t>(kTavHeaderSumSize) || static_cast<size_t>(dataOffset) > a.size()) return false;
   const size_t sum = static_cast<size_t>(dataOffset) - kTavHeaderSumSize;
   std::fill_n(a.begin() + static_cast<std::ptrdiff_t>(sum), kTavHeaderSumSize, 0);
@@ -19,4 +19,4 @@ inline bool SameButHeaderSum(std::vector<uint8_t> a, std::vector<uint8_t> b) {
   return a == b;
 }
 
-}  // namespace tavtest
+}  // namespace testsupport

@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
+#include "recovery/recfile/DataInfo.h"
 #include "recovery/recfile/MediaProbe.h"
+#include "recovery/recfile/NextMinute.h"
+#include "recovery/recfile/SoundInfo.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/recfile/TavRegionCache.h"
+#include "recovery/recfile/TavTime.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recovery/recfile/JpegDecode.h"
+#include "recovery/recfile/TavFormat.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace {

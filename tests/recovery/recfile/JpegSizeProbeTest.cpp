@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "recovery/recfile/JpegDecode.h"
+#include "recovery/recfile/TavFormat.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "recovery/recfile/MediaProbe.h"
+#include "recovery/recfile/TavTime.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tools/tavgen/TavGen.h"
 

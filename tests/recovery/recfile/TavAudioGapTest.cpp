@@ -10,7 +10,11 @@
 #include <fstream>
 
 #include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/SoundInfo.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavTime.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
@@ -21,7 +25,7 @@ using tavgen::Codec;
 constexpr int kDay = 20240105;
 
 size_t AudioRowAt(const std::vector<uint8_t>& bytes, int index) {
-  return kTavHeaderSize + static_cast<size_t>(tavtest::HeaderOf(bytes).video_count) * kTavVideoIndexSize +
+  return kTavHeaderSize + static_cast<size_t>(testsupport::HeaderOf(bytes).video_count) * kTavVideoIndexSize +
          static_cast<size_t>(index) * kTavAudioIndexSize;
 }
 
@@ -34,7 +38,7 @@ _struct_audio_index AudioRowOf(const std::vector<uint8_t>& bytes, int index) {
 // Moves audio entries `from` onwards `by` bytes further: a gap in front of
 // entry `from`.
 void OpenGap(std::vector<uint8_t>& bytes, int from, int by) {
-  for (int i = from; i < tavtest::HeaderOf(bytes).audio_count; ++i) {
+  for (int i = from; i < testsupport::HeaderOf(bytes).audio_count; ++i) {
     _struct_audio_index row = AudioRowOf(bytes, i);
     row.offset += by;
     EncodeAudioIndex(row, bytes.data() + AudioRowAt(bytes, i));
@@ -61,15 +65,15 @@ TEST_P(AudioGapTest, MinuteRowKeepsTheVideoAndTheAudioBeforeTheGap) {
   log.m_strModulePath = program;
   log.m_nLogLevel = 1;
 
-  tavgen::RecordingSpec spec = tavtest::SmallSpec(gap.codec, gap.videoCount, 4);
+  tavgen::RecordingSpec spec = testsupport::SmallSpec(gap.codec, gap.videoCount, 4);
   spec.start = MakeFileTime(2024, 1, 5, 7, 5, 0, 0);
   const tavgen::Recording original = tavgen::MakeRecording(spec);
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(original);
   OpenGap(bytes, gap.gapBefore, 768);
   if (gap.lastBeyondEnd) {
-    _struct_video_index last = tavtest::VideoRowOf(bytes, gap.videoCount - 1);
+    _struct_video_index last = testsupport::VideoRowOf(bytes, gap.videoCount - 1);
     last.size += 1 << 20;
-    tavtest::SetVideoRow(bytes, gap.videoCount - 1, last);
+    testsupport::SetVideoRow(bytes, gap.videoCount - 1, last);
   }
   const std::string path = tavgen::StoreFilePath(m_root.string(), kDay, 3, 7, 5, "rec");
   ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
@@ -80,20 +84,20 @@ TEST_P(AudioGapTest, MinuteRowKeepsTheVideoAndTheAudioBeforeTheGap) {
   rec.cam_id = 3;
   rec.hour = 7;
   rec.minute = 5;
-  ASSERT_EQ(0, GetCNTInfo(m_root.string(), kDay, rec, log));
+  ASSERT_EQ(0, GetCNTInfoAt(path, kDay, rec, log));
   EXPECT_EQ(0, CheckTavFile(path));
 
   const std::vector<uint8_t> after = tavgen::ReadBytes(path);
-  const _struct_file_header header = tavtest::HeaderOf(after);
+  const _struct_file_header header = testsupport::HeaderOf(after);
   EXPECT_EQ(header.video_count, gap.videoKept);
   EXPECT_EQ(header.audio_count, gap.gapBefore);
   for (int i = 0; i < gap.videoKept; ++i) {
-    const _struct_video_index row = tavtest::VideoRowOf(after, i);
+    const _struct_video_index row = testsupport::VideoRowOf(after, i);
     const std::vector<uint8_t>& data = original.video[static_cast<size_t>(i)].data;
     ASSERT_EQ(static_cast<size_t>(row.size), data.size());
     EXPECT_TRUE(std::equal(data.begin(), data.end(), after.begin() + header.data_offset + row.offset)) << i;
   }
-  const _struct_video_index lastVideo = tavtest::VideoRowOf(after, gap.videoKept - 1);
+  const _struct_video_index lastVideo = testsupport::VideoRowOf(after, gap.videoKept - 1);
   const size_t audioStart = static_cast<size_t>(header.data_offset + lastVideo.offset + lastVideo.size);
   for (int i = 0; i < gap.gapBefore; ++i) {
     const _struct_audio_index row = AudioRowOf(after, i);
@@ -114,19 +118,19 @@ INSTANTIATE_TEST_SUITE_P(Files, AudioGapTest,
 // Damage that the check calls unusable for another reason is still not
 // repaired: only gaps in the tables open the way to the repair.
 TEST(AudioGapOnlyTest, TellsTheAudioGapFromOtherUnusableDamage) {
-  tavtest::ScratchFolder folder;
+  testsupport::ScratchFolder folder;
   const std::string path = folder.File("05_rec.tav");
-  const std::vector<uint8_t> sound = tavgen::SerializeRecording(tavgen::MakeRecording(tavtest::SmallSpec(Codec::Jpeg, 6, 4)));
+  const std::vector<uint8_t> sound = tavgen::SerializeRecording(tavgen::MakeRecording(testsupport::SmallSpec(Codec::Jpeg, 6, 4)));
   std::vector<uint8_t> gap = sound;
   OpenGap(gap, 2, 100);
   std::vector<uint8_t> videoGapToo = gap;
-  _struct_video_index row = tavtest::VideoRowOf(videoGapToo, 3);
+  _struct_video_index row = testsupport::VideoRowOf(videoGapToo, 3);
   row.offset += 10;
-  tavtest::SetVideoRow(videoGapToo, 3, row);
+  testsupport::SetVideoRow(videoGapToo, 3, row);
   std::vector<uint8_t> negativeVideoOffset = sound;
-  row = tavtest::VideoRowOf(negativeVideoOffset, 0);
+  row = testsupport::VideoRowOf(negativeVideoOffset, 0);
   row.offset = -5;
-  tavtest::SetVideoRow(negativeVideoOffset, 0, row);
+  testsupport::SetVideoRow(negativeVideoOffset, 0, row);
   std::vector<uint8_t> wrongCodec = gap;
   ASSERT_TRUE(tavgen::ApplyDamage(wrongCodec, tavgen::Damage::WrongCodec, 0));
 

@@ -1,12 +1,16 @@
 #include <cstring>
 
+#include "recovery/recfile/TavBuffer.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavTables.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 using tavgen::Codec;
 using tavgen::Damage;
-using tavtest::HeaderOf;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::HeaderOf;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 TEST(TavRecordsTest, HeaderFieldsSitAtTheirLittleEndianOffsets) {
   _struct_file_header header;
@@ -191,9 +195,9 @@ TEST(CheckTavFileEdgesTest, NegativeOffsetsThatMissTheLengthAreDamage) {
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(Codec::H264, 3)));
   // A chain that holds but starts before the data area.
   for (int i = 0; i < 3; ++i) {
-    _struct_video_index row = tavtest::VideoRowOf(bytes, i);
+    _struct_video_index row = testsupport::VideoRowOf(bytes, i);
     row.offset -= 100000;
-    tavtest::SetVideoRow(bytes, i, row);
+    testsupport::SetVideoRow(bytes, i, row);
   }
   const std::string path = folder.File("00_1.tav");
   ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
@@ -216,7 +220,7 @@ TEST(WriteHeaderSumTest, SumsTheHeaderRegionUpToTheSum) {
   }
   const std::vector<uint8_t> after = tavgen::ReadBytes(path);
   // Only the header is non-zero in this region, so the sum is the header's.
-  EXPECT_EQ(tavtest::ByteSum(bytes, kTavHeaderSize), tavtest::StoredHeaderSum(after));
+  EXPECT_EQ(testsupport::ByteSum(bytes, kTavHeaderSize), testsupport::StoredHeaderSum(after));
   std::vector<uint8_t> expected = bytes;
   std::memcpy(expected.data() + 4092, after.data() + 4092, 4);
   EXPECT_EQ(expected, after);
@@ -232,4 +236,16 @@ TEST(WriteHeaderSumTest, FailsWithoutAHeaderOrRegion) {
   ASSERT_TRUE(file.Open(path, CTavFile::Mode::ReadWrite));
   EXPECT_EQ(-1, WriteHeaderSum(file));
   EXPECT_EQ(bytes, tavgen::ReadBytes(path));
+}
+
+// The scratch folders of a test run share one folder per process, which goes
+// with the last of them: a run leaves nothing in the temporary folder.
+TEST(ScratchFolderTest, TheLastFolderTakesTheSharedFolderWithIt) {
+  std::filesystem::path shared;
+  {
+    testsupport::ScratchFolder folder;
+    shared = std::filesystem::path(folder.File("x")).parent_path().parent_path();
+    EXPECT_TRUE(std::filesystem::exists(shared));
+  }
+  EXPECT_FALSE(std::filesystem::exists(shared));
 }

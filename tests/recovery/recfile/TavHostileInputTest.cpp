@@ -1,21 +1,24 @@
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavReconstruct.h"
 #include "recovery/recfile/TavUnite.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 #include "tools/tavgen/TavGenRandom.h"
 
 using tavgen::Codec;
-using tavtest::ScratchFolder;
+using testsupport::ScratchFolder;
 
 namespace {
 
 // A generated file with random bytes written over its header and tables,
 // and sometimes cut or lengthened.
 std::vector<uint8_t> ScrambledFile(tavgen::Random& random, int round) {
-  tavgen::RecordingSpec spec = tavtest::SmallSpec(static_cast<Codec>(round % 3), random.Between(0, 8),
+  tavgen::RecordingSpec spec = testsupport::SmallSpec(static_cast<Codec>(round % 3), random.Between(0, 8),
                                                   random.Between(0, 4));
   spec.seed = static_cast<uint32_t>(round);
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(spec));
-  const _struct_file_header header = tavtest::HeaderOf(bytes);
+  const _struct_file_header header = testsupport::HeaderOf(bytes);
   const int tablesEnd = static_cast<int>(kTavHeaderSize) + 24 * header.video_count + 20 * header.audio_count + 8;
   for (int flips = random.Between(1, 6); flips > 0; --flips) {
     bytes[static_cast<size_t>(random.Between(0, tablesEnd - 1))] = static_cast<uint8_t>(random.Next());
@@ -53,7 +56,7 @@ TEST(TavHostileInputTest, ScrambledFilesOnlyGiveResultCodes) {
     }
     ASSERT_EQ(0, tavgen::WriteBytes(extended, ScrambledFile(random, round + 1)));
     const int unite = UniteTavData(main, extended);
-    EXPECT_TRUE(unite == 0 || unite == -1 || unite == kTavUniteFilesKept);
+    EXPECT_TRUE(unite == 0 || unite == -1 || unite == kTavIoError);
     EXPECT_TRUE(TavPathExists(main) || !TavPathExists(extended));
     TavDeleteFile(main);
     TavDeleteFile(extended);

@@ -5,14 +5,19 @@
 
 #include "platform/FileFaults.h"
 
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavFrameScan.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavTime.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 using tavgen::Codec;
 using tavgen::Damage;
 using tavgen::Recording;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 namespace {
 
@@ -68,7 +73,7 @@ TEST(ReconstructTavTest, CountBeyondTheDataIsLoweredAndAudioZeroed) {
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(original);
   ASSERT_TRUE(tavgen::ApplyDamage(bytes, Damage::TablesBeyondData, 20));
   const std::vector<uint8_t> after = Repair(folder, bytes);
-  EXPECT_EQ(100, tavtest::HeaderOf(after).video_count);
+  EXPECT_EQ(100, testsupport::HeaderOf(after).video_count);
   EXPECT_EQ(tavgen::SerializeRecording(Repaired(original, RowRange(100), true)), after);
 }
 
@@ -78,9 +83,9 @@ TEST(ReconstructTavTest, AudioLostInALongerFileCutsItToTheDescribedLength) {
   ScratchFolder folder;
   const Recording original = tavgen::MakeRecording(SmallSpec(Codec::Jpeg, 10, 5));
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(original);
-  _struct_video_index row = tavtest::VideoRowOf(bytes, 8);
+  _struct_video_index row = testsupport::VideoRowOf(bytes, 8);
   row.size += 100000;
-  tavtest::SetVideoRow(bytes, 8, row);
+  testsupport::SetVideoRow(bytes, 8, row);
   EXPECT_EQ(tavgen::SerializeRecording(Repaired(original, RowRange(8), true)), Repair(folder, bytes));
 }
 
@@ -166,9 +171,9 @@ TEST(ReconstructTavTest, Mpeg4RescanOfFiveEntriesKeepsFour) {
   const Recording original = tavgen::MakeRecording(SmallSpec(Codec::Mpeg4, 5));
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(original);
   for (int i = 0; i < 5; ++i) {
-    _struct_video_index row = tavtest::VideoRowOf(bytes, i);
+    _struct_video_index row = testsupport::VideoRowOf(bytes, i);
     row.offset += 1;
-    tavtest::SetVideoRow(bytes, i, row);
+    testsupport::SetVideoRow(bytes, i, row);
   }
   EXPECT_EQ(tavgen::SerializeRecording(Repaired(original, Rows({0, 1, 2, 3}), false)), Repair(folder, bytes));
 }
@@ -215,7 +220,7 @@ TEST_P(TrailingBytesTest, AreCutAndOnlyTheSumRecomputed) {
   std::vector<uint8_t> expected = tavgen::SerializeRecording(original);
   const size_t sumAt = static_cast<size_t>(original.header.data_offset) - 4;
   std::memset(expected.data() + sumAt - 40, 0x3C, 40);
-  const uint32_t sum = tavtest::ByteSum(expected, sumAt);
+  const uint32_t sum = testsupport::ByteSum(expected, sumAt);
   for (size_t i = 0; i < 4; ++i) expected[sumAt + i] = static_cast<uint8_t>(sum >> (8 * i));
   std::vector<uint8_t> bytes = expected;
   std::memset(bytes.data() + sumAt, 0, 4);
@@ -251,9 +256,9 @@ TEST_P(RefusedRepairTest, GivesMinusOneAndChangesNothing) {
 namespace {
 
 void EditRow(std::vector<uint8_t>& bytes, int index, void (*edit)(_struct_video_index&)) {
-  _struct_video_index row = tavtest::VideoRowOf(bytes, index);
+  _struct_video_index row = testsupport::VideoRowOf(bytes, index);
   edit(row);
-  tavtest::SetVideoRow(bytes, index, row);
+  testsupport::SetVideoRow(bytes, index, row);
 }
 
 void YearTwoThousand(std::vector<uint8_t>& bytes) {
@@ -268,7 +273,7 @@ void EmptyEntry(std::vector<uint8_t>& bytes) {
   EditRow(bytes, 2, [](_struct_video_index& row) { row.size = 0; });
 }
 void AudioInYear3000(std::vector<uint8_t>& bytes) {
-  const _struct_file_header header = tavtest::HeaderOf(bytes);
+  const _struct_file_header header = testsupport::HeaderOf(bytes);
   const size_t at = kTavHeaderSize + static_cast<size_t>(header.video_count) * kTavVideoIndexSize;
   _struct_audio_index row;
   DecodeAudioIndex(bytes.data() + at, row);

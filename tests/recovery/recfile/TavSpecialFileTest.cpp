@@ -10,7 +10,7 @@
 #include <future>
 
 #include "recovery/recfile/TavFile.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavTime.h"
 #include "tools/tavgen/TavGen.h"
 
-namespace tavtest {
+namespace testsupport {
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards, below one folder per process.
 class ScratchFolder {
  public:
   ScratchFolder() {
@@ -31,6 +32,9 @@ class ScratchFolder {
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+    // The process's shared folder goes with its last test folder (a folder
+    // that still holds one is not removed).
+    std::filesystem::remove(m_path.parent_path(), ignored);
   }
   std::string File(const std::string& name) const { return (m_path / name).string(); }
   std::vector<std::string> Names() const {
@@ -90,4 +94,4 @@ inline tavgen::RecordingSpec SmallSpec(tavgen::Codec codec, int videoCount, int 
   return spec;
 }
 
-}  // namespace tavtest
+}  // namespace testsupport

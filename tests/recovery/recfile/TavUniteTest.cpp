@@ -1,12 +1,16 @@
 #include <cstring>
 
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavTime.h"
 #include "recovery/recfile/TavUnite.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
 using tavgen::Codec;
 using tavgen::Recording;
-using tavtest::ScratchFolder;
-using tavtest::SmallSpec;
+using testsupport::ScratchFolder;
+using testsupport::SmallSpec;
 
 namespace {
 
@@ -63,7 +67,7 @@ TEST(UniteTavDataTest, InterleavesBothFilesInTimeOrder) {
   EXPECT_EQ(mode, std::filesystem::status(pair.main).permissions());
   const std::vector<uint8_t> result = tavgen::ReadBytes(pair.main);
   EXPECT_EQ(tavgen::SerializeRecording(whole), result);
-  EXPECT_EQ(b.header.file_end, tavtest::HeaderOf(result).file_end);
+  EXPECT_EQ(b.header.file_end, testsupport::HeaderOf(result).file_end);
   EXPECT_EQ(std::vector<std::string>{kMain}, pair.folder.Names());
   EXPECT_EQ(0, CheckTavFile(pair.main));
 }
@@ -163,7 +167,7 @@ TEST_P(UniteFailureTest, GivesUpAFileOnlyForItsContent) {
   }
 }
 
-constexpr int kKept = kTavUniteFilesKept;
+constexpr int kKept = kTavIoError;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UniteFailureTest,

@@ -8,8 +8,11 @@
 #include <fstream>
 
 #include "recovery/recfile/FileInfo.h"
-#include "recovery/recfile/FileInfoFast.h"
-#include "recovery/recfile/TavRepair.h"
+#include "recovery/recfile/TavCheck.h"
+#include "recovery/recfile/TavFormat.h"
+#include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/recfile/TavReconstruct.h"
+#include "recovery/recfile/TavRegionCache.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
 
@@ -43,16 +46,17 @@ class VideoGapTest : public FileInfoTestFolder, public ::testing::WithParamInter
     rec.cam_id = 3;
     rec.hour = 10;
     rec.minute = 15;
-    if (!fast) return GetCNTInfo(m_root.string(), kDay, rec, log);
+    const std::string path = tavgen::StoreFilePath(m_root.string(), kDay, 3, 10, 15, "rec");
+    if (!fast) return GetCNTInfoAt(path, kDay, rec, log);
     CTavRegionCache cache;
     CTavHeaderRegion region;
-    return GetCNTInfoFast(m_root.string(), kDay, rec, log, cache, region);
+    return GetCNTInfoFastAt(path, kDay, rec, log, cache, region);
   }
 };
 
 TEST_P(VideoGapTest, RepairMovesTheFramesTogetherAndTheMinuteIsIndexed) {
   const GapCase& c = GetParam();
-  const tavgen::Recording original = tavgen::MakeRecording(tavtest::SmallSpec(c.codec, kVideoCount, 4));
+  const tavgen::Recording original = tavgen::MakeRecording(testsupport::SmallSpec(c.codec, kVideoCount, 4));
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(original);
   ASSERT_TRUE(tavgen::ApplyDamage(bytes, tavgen::Damage::VideoGap, kGapBefore));
   const std::string path = tavgen::StoreFilePath(m_root.string(), kDay, 3, 10, 15, "rec");
@@ -65,11 +69,11 @@ TEST_P(VideoGapTest, RepairMovesTheFramesTogetherAndTheMinuteIsIndexed) {
   EXPECT_EQ(0, CheckTavFile(path));
 
   const std::vector<uint8_t> after = tavgen::ReadBytes(path);
-  const _struct_file_header header = tavtest::HeaderOf(after);
+  const _struct_file_header header = testsupport::HeaderOf(after);
   ASSERT_EQ(static_cast<size_t>(header.video_count), c.kept.size());
   int64_t expectedOffset = 0;
   for (size_t row = 0; row < c.kept.size(); ++row) {
-    const _struct_video_index entry = tavtest::VideoRowOf(after, static_cast<int>(row));
+    const _struct_video_index entry = testsupport::VideoRowOf(after, static_cast<int>(row));
     const tavgen::VideoEntry& source = original.video[static_cast<size_t>(c.kept[row])];
     EXPECT_EQ(entry.time, source.time) << row;
     EXPECT_EQ(entry.offset, expectedOffset) << row;
@@ -100,16 +104,16 @@ INSTANTIATE_TEST_SUITE_P(Codecs, VideoGapTest,
 // A gap behind entries that run beyond the end: the entries beyond are
 // dropped as before, and the gap among the rest is still mended.
 TEST(ReconstructVideoGapTest, GapAndEntriesBeyondTheEndTogether) {
-  tavtest::ScratchFolder folder;
+  testsupport::ScratchFolder folder;
   const std::string path = folder.File("15_rec.tav");
-  const tavgen::Recording original = tavgen::MakeRecording(tavtest::SmallSpec(Codec::Jpeg, kVideoCount));
+  const tavgen::Recording original = tavgen::MakeRecording(testsupport::SmallSpec(Codec::Jpeg, kVideoCount));
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(original);
   ASSERT_TRUE(tavgen::ApplyDamage(bytes, tavgen::Damage::VideoGap, kGapBefore));
   ASSERT_TRUE(tavgen::ApplyDamage(bytes, tavgen::Damage::TablesBeyondData, 2));
   ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
   ASSERT_EQ(0, ReconstructTav(path));
   EXPECT_EQ(0, CheckTavFile(path));
-  EXPECT_EQ(kVideoCount - 2, tavtest::HeaderOf(tavgen::ReadBytes(path)).video_count);
+  EXPECT_EQ(kVideoCount - 2, testsupport::HeaderOf(tavgen::ReadBytes(path)).video_count);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "recovery/store/StoreFiles.h"
-#include "tests/platform/FaultLoop.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FaultLoop.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using faulttest::FailEachOperation;
-using faulttest::FaultShot;
+using testsupport::FailEachOperation;
+using testsupport::FaultShot;
 
 TEST(StoreCopyFaultTest, TargetIsAbsentOrWhole) {
   testsupport::TempFolder folder;
@@ -33,7 +33,7 @@ TEST(StoreCopyFaultTest, TargetIsAbsentOrWhole) {
         }
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), copied ? 2 : 1);
       });
-  faulttest::PrintSummary("CopyStoreFile", summary);
+  testsupport::PrintSummary("CopyStoreFile", summary);
 }
 
 }  // namespace

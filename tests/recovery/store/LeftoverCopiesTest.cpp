@@ -29,7 +29,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 // database folder, an hour folder and the tool's configuration folder, and
 // logs each removal.
 TEST(LeftoverCopies, DayDatabaseFolderLosesOnlyCopiesOfItsOwnFiles) {
-  storetest::ToolFolder tool;
+  testsupport::ToolFolder tool;
   const std::string folder = tool.Path() + "/day";
   std::filesystem::create_directories(folder);
   const std::vector<std::string> kept = {"20240105.db", "20240105_bak.db", "20240105_new.db",
@@ -52,7 +52,7 @@ TEST(LeftoverCopies, DayDatabaseFolderLosesOnlyCopiesOfItsOwnFiles) {
 }
 
 TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
-  storetest::ToolFolder tool;
+  testsupport::ToolFolder tool;
   const std::string save = tool.Path() + "/save";
   const std::string hour = MakeStorePath(save, kDay, 1, 7, -1, "");
   std::filesystem::create_directories(hour);
@@ -75,7 +75,7 @@ TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
 }
 
 TEST(LeftoverCopies, ConfigurationFolderLosesOnlyTheConfigurationWritesLeftovers) {
-  storetest::ToolFolder tool;
+  testsupport::ToolFolder tool;
   const std::string etc = tool.Path() + "/etc";
   const std::vector<std::string> kept = {"config4.ini", "config4.ini.tmpAb12Cd", "config4.ini.tmpbackup",
                                          ".config4.ini.backup", ".other.ini.rb4tmp-Ab12Cd"};

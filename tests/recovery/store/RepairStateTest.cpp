@@ -7,7 +7,7 @@
 
 namespace {
 
-using storetest::ToolFolder;
+using testsupport::ToolFolder;
 
 TEST(RepairStateTest, RunByHandClearsTheUnattendedKeys) {
   ToolFolder tool;

@@ -15,9 +15,10 @@
 #include "recovery/store/RecoverProcess.h"
 #include "recovery/store/StorePaths.h"
 #include "tests/recovery/store/ToolFolderFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tools/tavgen/TavGen.h"
 
-namespace storetest {
+namespace testsupport {
 
 inline constexpr int kDay = 20240105;
 inline constexpr int kNextDay = 20240106;
@@ -129,8 +130,6 @@ inline std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
-
 inline int64_t FileSize(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? status.st_size : -1;
@@ -146,4 +145,4 @@ inline std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-}  // namespace storetest
+}  // namespace testsupport

@@ -5,7 +5,7 @@
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/StorePaths.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using testsupport::WriteFile;
 

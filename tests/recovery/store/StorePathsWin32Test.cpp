@@ -5,7 +5,7 @@
 #include "platform/ProgramPath.h"
 #include "platform/win32/WideText.h"
 #include "recovery/store/StorePaths.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
 
-namespace storetest {
+namespace testsupport {
 
 class ToolFolder {
  public:
@@ -81,4 +81,4 @@ class ToolFolder {
   std::string m_path;
 };
 
-}  // namespace storetest
+}  // namespace testsupport

@@ -7,30 +7,13 @@
 #include <fstream>
 
 #include "recovery/common/RecoverLog.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() /
-            ("ui_folder_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  std::string Path(const std::string& rel = "") const { return rel.empty() ? path_.string() : (path_ / rel).string(); }
-  void Touch(const std::string& rel) const {
-    fs::create_directories((path_ / rel).parent_path());
-    std::ofstream(path_ / rel) << "x";
-  }
-
- private:
-  fs::path path_;
-};
+using testsupport::TempFolder;
 
 TEST(FolderChoice, TrailingSeparatorKeptOnlyAfterALeadByte) {
   struct Case {
@@ -56,22 +39,22 @@ TEST(FolderChoice, TrailingSeparatorKeptOnlyAfterALeadByte) {
 
 TEST(FolderChoice, ValidateFolderNormalisesExistingPaths) {
   TempFolder temp;
-  std::string path = temp.Path() + "/";
+  std::string path = temp.path() + "/";
   EXPECT_TRUE(ValidateFolder(path));
-  EXPECT_EQ(path, temp.Path());
+  EXPECT_EQ(path, temp.path());
 
   std::string root = "/";
   EXPECT_TRUE(ValidateFolder(root));
   EXPECT_EQ(root, "/");
 
-  std::string missing = temp.Path("missing/");
+  std::string missing = (temp / "missing/");
   EXPECT_FALSE(ValidateFolder(missing));
-  EXPECT_EQ(missing, temp.Path("missing/"));
+  EXPECT_EQ(missing, (temp / "missing/"));
 }
 
 TEST(FolderChoice, ChosenFolderChecksInOrder) {
   TempFolder temp;
-  std::string longFolder = temp.Path();
+  std::string longFolder = temp.path();
   while (longFolder.size() <= kMaxFolderBytes) longFolder += "/abcdefghij";
   fs::create_directories(longFolder);
   std::string exact = longFolder.substr(0, kMaxFolderBytes);
@@ -83,19 +66,19 @@ TEST(FolderChoice, ChosenFolderChecksInOrder) {
     int message;
   } cases[] = {
       {"", kMsgBadFolder},
-      {temp.Path("nowhere"), kMsgBadFolder},
-      {"//" + temp.Path().substr(1), kMsgNetworkFolder},
+      {(temp / "nowhere"), kMsgBadFolder},
+      {"//" + temp.path().substr(1), kMsgNetworkFolder},
       {longFolder, kMsgFolderTooLong},
       {exact + "/", 0},
-      {temp.Path() + "/", 0},
+      {temp.path() + "/", 0},
   };
   for (const Case& c : cases) {
     std::string path = c.path;
     EXPECT_EQ(CheckChosenFolder(path), c.message) << c.path;
   }
-  std::string accepted = temp.Path() + "/";
+  std::string accepted = temp.path() + "/";
   ASSERT_EQ(CheckChosenFolder(accepted), 0);
-  EXPECT_EQ(accepted, temp.Path());
+  EXPECT_EQ(accepted, temp.path());
 }
 
 TEST(FolderChoice, MessageInserts) {
@@ -107,18 +90,18 @@ TEST(FolderChoice, MessageInserts) {
 
 TEST(FolderChoice, CollectsLowerCaseDatabasesDepthFirst) {
   TempFolder temp;
-  temp.Touch("a/tav_20240101/20240101.db");
-  temp.Touch("a/tav_20240101/20240101.DB");
-  temp.Touch("a/tav_20240101/20240101.db.bak");
-  temp.Touch("b.db");
-  temp.Touch("c/x.txt");
+  testsupport::WriteFile(temp / ("a/tav_20240101/20240101.db"), "x");
+  testsupport::WriteFile(temp / ("a/tav_20240101/20240101.DB"), "x");
+  testsupport::WriteFile(temp / ("a/tav_20240101/20240101.db.bak"), "x");
+  testsupport::WriteFile(temp / ("b.db"), "x");
+  testsupport::WriteFile(temp / ("c/x.txt"), "x");
   std::vector<std::string> list;
-  CollectDatabaseFiles(temp.Path(), list);
+  CollectDatabaseFiles(temp.path(), list);
   std::sort(list.begin(), list.end());
-  EXPECT_EQ(list, (std::vector<std::string>{temp.Path("a/tav_20240101/20240101.db"), temp.Path("b.db")}));
+  EXPECT_EQ(list, (std::vector<std::string>{(temp / "a/tav_20240101/20240101.db"), (temp / "b.db")}));
 
   list.clear();
-  CollectDatabaseFiles(temp.Path("none"), list);
+  CollectDatabaseFiles((temp / "none"), list);
   EXPECT_TRUE(list.empty());
 }
 
@@ -131,14 +114,14 @@ TEST(FolderChoice, RecordingFolderOfDatabase) {
 
 TEST(FolderChoice, OrphanDatabasesGoOnlyWhenTheirFolderCouldExist) {
   TempFolder temp;
-  const std::string index = temp.Path("tool/index");
-  const std::string store = temp.Path("rec").substr(1);  // the tree repeats it without the root
-  temp.Touch("rec/tav_20240101/00001/x");                 // this day still has its recordings
-  temp.Touch("tool/index/" + store + "/tav_20240101/20240101.db");
-  temp.Touch("tool/index/" + store + "/tav_20240102/20240102.db");  // day folder gone
-  temp.Touch("tool/index/" + store + "/tav_20240103/20240103.db");
-  temp.Touch("tool/index/" + store + "/tav_20240103/20240103.db-backup");
-  temp.Touch("tool/index/" + temp.Path("gone").substr(1) + "/tav_20240104/20240104.db");  // no parent
+  const std::string index = (temp / "tool/index");
+  const std::string store = (temp / "rec").substr(1);  // the tree repeats it without the root
+  testsupport::WriteFile(temp / ("rec/tav_20240101/00001/x"), "x");                 // this day still has its recordings
+  testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240101/20240101.db"), "x");
+  testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240102/20240102.db"), "x");  // day folder gone
+  testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240103/20240103.db"), "x");
+  testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240103/20240103.db-backup"), "x");
+  testsupport::WriteFile(temp / ("tool/index/" + (temp / "gone").substr(1) + "/tav_20240104/20240104.db"), "x");  // no parent
 
   CRecoverLog log;
   DeleteOrphanDatabases(index, log);
@@ -148,9 +131,9 @@ TEST(FolderChoice, OrphanDatabasesGoOnlyWhenTheirFolderCouldExist) {
   EXPECT_FALSE(fs::exists(kept + "/tav_20240102"));
   EXPECT_FALSE(fs::exists(kept + "/tav_20240103/20240103.db"));
   EXPECT_TRUE(fs::exists(kept + "/tav_20240103/20240103.db-backup"));  // its folder stays as well
-  EXPECT_TRUE(fs::exists(index + "/" + temp.Path("gone").substr(1) + "/tav_20240104/20240104.db"));
-  EXPECT_FALSE(fs::exists(temp.Path("rec/tav_20240102")));  // the probe folder was removed
-  EXPECT_FALSE(fs::exists(temp.Path("gone")));
+  EXPECT_TRUE(fs::exists(index + "/" + (temp / "gone").substr(1) + "/tav_20240104/20240104.db"));
+  EXPECT_FALSE(fs::exists((temp / "rec/tav_20240102")));  // the probe folder was removed
+  EXPECT_FALSE(fs::exists((temp / "gone")));
 }
 
 }  // namespace

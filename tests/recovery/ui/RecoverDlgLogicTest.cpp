@@ -12,6 +12,7 @@
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/StoreLock.h"
 #include "tests/recovery/ui/RecoverDlgFakes.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +28,7 @@ std::string FakeText(int id) {
 class RecoverDlgLogicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("ui_dlg_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testsupport::MakeTempFolder("ui_dlg_");
     fs::create_directories(root / "tool" / "etc");
     for (const char* day : {"tav_20240301", "tav_20240105", "tav_2024010X", "tav_20231231"}) {
       fs::create_directories(root / "rec" / day);

@@ -27,6 +27,7 @@
 #include "recovery/ui/CheckHeadCtrl.h"
 #include "recovery/ui/CheckListCtrl.h"
 #include "recovery/ui/RecoverDlg.h"
+#include "tests/support/TempFolder.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +68,7 @@ CRecoverDlg* FindDialog() {
 class RecoverDlgWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("ui_gui_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testsupport::MakeTempFolder("ui_gui_");
     tool = root / "tool";
     store = root / "store";
     fs::create_directories(tool / "etc");
@@ -224,6 +222,24 @@ TEST_F(RecoverDlgWidgetTest, NoDisplayMessageEndsTool) {
   ASSERT_TRUE(runProgram({QString::fromStdString(kToken), "/automode", "/d20240105"}, errors, 30000));
   EXPECT_EQ(CountOf(Log(), "{1006}Recover Done"), 1) << errors;
   EXPECT_TRUE(fs::exists(tool / "index" / store.relative_path() / "tav_20240105" / "20240105.db"));
+}
+
+// A start with the right token but no registry file finds no language
+// library: no window, no box, no log line, so standard error says why.
+TEST_F(RecoverDlgWidgetTest, WithoutALanguageLibraryStandardErrorSaysWhy) {
+  fs::remove(root / "registry.reg");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QString::fromStdString((tool / "Rebuild4").string()), {QString::fromStdString(kToken)});
+  ASSERT_TRUE(program.waitForFinished(15000));
+  const std::string errors = program.readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("Rebuild4: no language library: the registry file " + (root / "registry.reg").string() +
+                        " has no key HKEY_CURRENT_USER\\SOFTWARE\\Korvane\\TAV4"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(Received("core").find("received"), std::string::npos);
 }
 
 TEST_F(RecoverDlgWidgetTest, AutoModeRunsTheDayTwiceAndCloses) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "recovery/recfile/TavCheck.h"
+#include "tests/support/TempFolder.h"
 #include "tools/tavgen/TavGen.h"
 
 using tavgen::Codec;
@@ -15,11 +17,7 @@ namespace {
 class TavGenFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_root = std::filesystem::temp_directory_path() /
-             ("tavgen_tests_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_root);
-    std::filesystem::create_directories(m_root);
+    m_root = testsupport::MakeTempFolder("tavgen_tests_");
   }
   void TearDown() override { std::filesystem::remove_all(m_root); }
   std::string File(const std::string& name) const { return (m_root / name).string(); }
@@ -221,8 +219,12 @@ TEST_F(TavGenFolder, CommandLineWritesFilesAndStores) {
   EXPECT_EQ(-3, CheckTavFile(file));
   EXPECT_EQ(2, RunTavgen("file " + file + " --codec vp9"));
   EXPECT_EQ(2, RunTavgen("file " + file + " --damage overwritten-entry:50"));
+  // Cameras numbered as a recorder does: from 1, as config4.ini lists them.
   EXPECT_EQ(0, RunTavgen("store " + File("store") + " --cameras 2 --day 20240228 --days 2"));
-  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240229/00001/23/59_20240229235900.tav")));
-  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240228/00000/06/58_20240228065830.tav")));
+  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240229/00002/23/59_20240229235900.tav")));
+  EXPECT_EQ(0, CheckTavFile(File("store/tav_20240228/00001/06/58_20240228065830.tav")));
+  EXPECT_FALSE(std::filesystem::exists(File("store/tav_20240228/00000")));
+  EXPECT_EQ(0, RunTavgen("store " + File("zero") + " --cameras 1 --first-camera 0"));
+  EXPECT_TRUE(std::filesystem::exists(File("zero/tav_20240105/00000")));
   EXPECT_FALSE(std::filesystem::exists(File("store/tav_20240301")));
 }

@@ -3,7 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <optional>
 #include <sstream>
+
+#include "platform/FileFaults.h"
 
 #include "platform/NamedLock.h"
 #include "recovery/store/StoreLock.h"
@@ -18,6 +22,17 @@
 namespace {
 
 using namespace tavrecover;
+
+std::vector<std::string> FinalLinesOf(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    const bool dayLine = line.size() > 10 && line.find_first_not_of("0123456789") == 8 &&
+                         line.compare(8, 2, "  ") == 0;
+    if (dayLine && line.find('%') == std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
 
 TEST(TavRecoverOptionsTest, ParsesTheCommandLine) {
   struct Case {
@@ -59,7 +74,7 @@ TEST(TavRecoverOptionsTest, ParsesTheCommandLine) {
 }
 
 TEST(TavRecoverDaysTest, ListsDaysAscendingAndSelectsTheGivenOnes) {
-  storetest::ToolFolder tool;
+  testsupport::ToolFolder tool;
   for (const char* name : {"tav_20240107", "tav_20240105", "tav_2024010X", "tav_202401061", "misc"})
     std::filesystem::create_directories(tool.Path() + "/save/" + name);
   const auto records = BuildDayRecords(tool.Path() + "/save", "Waiting");
@@ -111,16 +126,19 @@ class TavRecoverRunTest : public ::testing::Test {
     return RunRecovery(options, io);
   }
 
-  // The lines of the output that end a day ("... completed").
-  std::vector<std::string> FinalLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(m_out.str());
-    for (std::string line; std::getline(in, line);)
-      if (line.size() > 9 && line.find("completed") != std::string::npos) lines.push_back(line);
-    return lines;
+  // The lines of the output that end a day ("20240105  rebuilt").
+  std::vector<std::string> FinalLines() const { return FinalLinesOf(m_out.str()); }
+  // Today's log file of the tool folder.
+  std::string LogFile() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof(name), "recover_log_%Y%m%d.txt", &local);
+    return m_tool.Path() + "/logs/recover/" + name;
   }
 
-  storetest::ToolFolder m_tool;
+  testsupport::ToolFolder m_tool;
   std::string m_save;
   std::ostringstream m_out;
   std::ostringstream m_err;
@@ -128,10 +146,17 @@ class TavRecoverRunTest : public ::testing::Test {
 
 TEST_F(TavRecoverRunTest, ReportsEveryDayAndExitsByTheirOutcome) {
   EXPECT_EQ(Run({m_save}), kExitNotCompleted);
+  const std::string newDb = m_save + "/tav_20240106/20240106_new.db";
   EXPECT_EQ(FinalLines(), (std::vector<std::string>{
-                              "20240105  Completed  completed",
-                              "20240106  Failed: the database could not be prepared  not completed",
+                              "20240105  rebuilt",
+                              "20240106  failed: the database could not be prepared: " + newDb +
+                                  ": Is a directory; see " + LogFile(),
                           }));
+  // Neither day had an old database.
+  EXPECT_NE(m_out.str().find("no old index database for 20240105: rebuilt from the recording files "
+                             "alone (the log's {3012}, {3013} and {3101} lines"),
+            std::string::npos)
+      << m_out.str();
   // Plain progress lines, as the output is no terminal.
   EXPECT_NE(m_out.str().find("20240105 100% Completed\n"), std::string::npos);
   EXPECT_EQ(m_out.str().find('\r'), std::string::npos);
@@ -140,8 +165,49 @@ TEST_F(TavRecoverRunTest, ReportsEveryDayAndExitsByTheirOutcome) {
   EXPECT_FALSE(m_tool.LogLinesWith("{3000}InitializeDataBase()").empty());
 
   EXPECT_EQ(Run({m_save, "20240105"}), kExitCompleted);
-  EXPECT_EQ(FinalLines(), (std::vector<std::string>{"20240105  Completed  completed"}));
+  EXPECT_EQ(FinalLines(), (std::vector<std::string>{"20240105  rebuilt"}));
   EXPECT_TRUE(std::filesystem::exists(m_save + "/tav_20240105/20240105.db"));
+  EXPECT_EQ(m_out.str().find("no old index database"), std::string::npos) << m_out.str();
+}
+
+// A store the run may not write: each failed day names its path, the
+// system's reason and the log file. chmod cannot deny root, so a root run
+// fails the writes through the fault layer instead.
+TEST_F(TavRecoverRunTest, AFailedDayNamesThePathTheReasonAndTheLog) {
+  const std::string dayFolder = m_save + "/tav_20240105";
+  ASSERT_EQ(Run({m_save, "20240105"}), kExitCompleted);  // a database to back up
+  std::string reason;
+  std::optional<platform::ScopedFileFaults> faults;
+  if (::geteuid() != 0) {
+    std::filesystem::permissions(dayFolder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    reason = "Permission denied";
+  } else {
+    faults.emplace(platform::FaultPlan{1, platform::FileOp::Open, true});
+    reason = "Input/output error";
+  }
+  EXPECT_EQ(Run({m_save, "20240105"}), kExitNotCompleted);
+  faults.reset();
+  std::filesystem::permissions(dayFolder, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  const std::vector<std::string> lines = FinalLines();
+  ASSERT_EQ(lines.size(), 1u) << m_out.str();
+  EXPECT_EQ(lines[0].rfind("20240105  failed: the database could not be prepared: " + dayFolder + "/", 0), 0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find(": " + reason + "; see " + LogFile()), std::string::npos) << lines[0];
+  // The log is where the line points, and it has the day's failure.
+  EXPECT_FALSE(m_tool.LogLinesWith("{3000}InitializeDataBase() [err:").empty());
+  EXPECT_TRUE(std::filesystem::exists(LogFile()));
+}
+
+// Without an etc folder the repair keys cannot be written: the codes are
+// logged in this tool's words, which name no dialog.
+TEST_F(TavRecoverRunTest, AFailedRepairKeyWriteNamesNoDialog) {
+  std::filesystem::remove_all(m_tool.Path() + "/etc");
+  EXPECT_EQ(Run({m_save, "20240105"}), kExitCompleted);
+  EXPECT_FALSE(m_tool.LogLinesWith("{1022}config4.ini: the repair key RepairDate could not be written").empty());
+  EXPECT_FALSE(m_tool.LogLinesWith("{1023}config4.ini: the repair key AutoRepairFailCounter").empty());
+  EXPECT_TRUE(m_tool.LogLinesWith("OnInitDialog()").empty());
 }
 
 TEST_F(TavRecoverRunTest, AutomodeIndexesBelowTheToolFolder) {
@@ -212,7 +278,11 @@ TEST_F(TavRecoverRunTest, ARunHeldElsewhereIsRefusedBeforeAnyChange) {
 TEST_F(TavRecoverRunTest, AnInterruptCancelsTheRun) {
   const std::atomic<bool> interrupted{true};
   EXPECT_EQ(Run({m_save, "20240105"}, &interrupted), kExitNotCompleted);
-  EXPECT_EQ(FinalLines(), (std::vector<std::string>{"20240105  Cancelled  not completed"}));
+  EXPECT_EQ(FinalLines(), (std::vector<std::string>{"20240105  not done"}));
+  EXPECT_NE(m_out.str().find("cancelled: not done 20240105; their databases are as they were, and "
+                             "the same command run again finishes them\n"),
+            std::string::npos)
+      << m_out.str();
   EXPECT_FALSE(m_tool.LogLinesWith("{1002}Recover Cancel Return").empty());
 }
 
@@ -267,7 +337,8 @@ class Program {
     while (ReadLine(line)) all += line + "\n";
     return all;
   }
-  void Interrupt() { ::kill(m_pid, SIGINT); }
+  void Interrupt() { Signal(SIGINT); }
+  void Signal(int signalNumber) { ::kill(m_pid, signalNumber); }
   int Wait() {
     int status = 0;
     ::waitpid(m_pid, &status, 0);
@@ -312,7 +383,7 @@ bool WriteTwentyDays(const std::string& save) {
 }
 
 TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
-  storetest::ToolFolder tool, otherTool;
+  testsupport::ToolFolder tool, otherTool;
   const std::string save = tool.Path() + "/save";
   ASSERT_TRUE(WriteTwentyDays(save));
 
@@ -346,21 +417,27 @@ TEST(TavRecoverProgramTest, ASecondRunOnTheSameStoreIsRefused) {
   EXPECT_EQ(rest.find("Another recovery run"), std::string::npos) << rest;
 }
 
-TEST(TavRecoverProgramTest, CtrlCStopsTheRunThroughItsCancel) {
-  storetest::ToolFolder tool;
-  const std::string save = tool.Path() + "/save";
-  ASSERT_TRUE(WriteTwentyDays(save));
+// A Ctrl-C stops the run through its cancel. So does `timeout`, which sends
+// its SIGTERM to the program and again to its process group: the second
+// delivery must not end the run before its cancel has cleaned up.
+TEST(TavRecoverProgramTest, AStopSignalCancelsTheRunCleanly) {
+  for (const std::vector<int>& signals : {std::vector<int>{SIGINT}, {SIGTERM, SIGTERM}}) {
+    testsupport::ToolFolder tool;
+    const std::string save = tool.Path() + "/save";
+    ASSERT_TRUE(WriteTwentyDays(save));
 
-  Program program({"--tool-dir", tool.Path(), save});
-  std::string line;
-  ASSERT_TRUE(program.ReadLine(line));  // the run is under way
-  program.Interrupt();
-  const std::string rest = line + "\n" + program.ReadRest();
-  EXPECT_EQ(program.Wait(), kExitNotCompleted) << rest;
-  EXPECT_NE(rest.find("  not completed\n"), std::string::npos) << rest;
-  EXPECT_NE(rest.find("20240124  "), std::string::npos) << rest;  // a line for every day
-  EXPECT_FALSE(tool.LogLinesWith("{1002}Recover Cancel Return").empty());
-  EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
+    Program program({"--tool-dir", tool.Path(), save});
+    std::string line;
+    ASSERT_TRUE(program.ReadLine(line));  // the run is under way
+    for (int signalNumber : signals) program.Signal(signalNumber);
+    const std::string rest = line + "\n" + program.ReadRest();
+    EXPECT_EQ(program.Wait(), kExitNotCompleted) << rest;
+    EXPECT_NE(rest.find("press Ctrl-C again to stop at once"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("20240124  not done\n"), std::string::npos) << rest;  // a line for every day
+    EXPECT_NE(rest.find("cancelled: not done "), std::string::npos) << rest;
+    EXPECT_FALSE(tool.LogLinesWith("{1002}Recover Cancel Return").empty());
+    EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The plain and the fast path of a run side by side.
+#include "recovery/store/RunPath.h"
+
+#include "recovery/recfile/MediaProbe.h"
+#include "recovery/recfile/SoundInfo.h"
+#include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/store/StoreMinuteRow.h"
+
+namespace {
+
+// Every question opens the file anew.
+class CPlainFileReader final : public CMinuteFileReader {
+ public:
+  int ReadMinuteRow(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) override {
+    return GetCNTInfo(root, day, rec, log);
+  }
+  void ForgetReadAhead() override {}
+  int Sound(const std::string& path) const override { return GetSoundFromFile(path); }
+  int Resolution(const std::string& path) const override { return GetResolutionFromFile(path); }
+};
+
+// Each file's header region is read once for all its questions; the next
+// minute's file, read ahead for a count, waits for its own row. The reader
+// lives while one camera's files are read and nothing else changes them.
+class CFastFileReader final : public CMinuteFileReader {
+ public:
+  int ReadMinuteRow(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) override {
+    m_region = CTavHeaderRegion();
+    return GetCNTInfoFast(root, day, rec, log, m_readAhead, m_region);
+  }
+  void ForgetReadAhead() override { m_readAhead.Clear(); }
+  int Sound(const std::string&) const override { return SoundOfRegion(m_region); }
+  int Resolution(const std::string&) const override { return ResolutionOfRegion(m_region); }
+
+ private:
+  CTavRegionCache m_readAhead;
+  CTavHeaderRegion m_region;
+};
+
+class CPlainPath final : public CRunPath {
+ public:
+  std::unique_ptr<CMinuteFileReader> NewCameraReader() const override {
+    return std::make_unique<CPlainFileReader>();
+  }
+  int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const override {
+    return db.GetCntReserveFromOldDB(rows);
+  }
+  int InsertMinuteRows(CRcvDataBaseManager& db, const std::vector<_struct_cnt_info>& rows) const override {
+    return db.InsertCNTArray(rows);
+  }
+  int MergeDay(CRcvDataBaseManager& db, const std::vector<_struct_resolution_info>& resolutions,
+               const std::vector<_struct_recid_info>& sounds) const override {
+    return db.GetIdxAndInsert(resolutions, sounds);
+  }
+};
+
+class CFastPath final : public CRunPath {
+ public:
+  std::unique_ptr<CMinuteFileReader> NewCameraReader() const override {
+    return std::make_unique<CFastFileReader>();
+  }
+  int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const override {
+    return db.GetCntReserveFromOldDBFast(rows);
+  }
+  int InsertMinuteRows(CRcvDataBaseManager& db, const std::vector<_struct_cnt_info>& rows) const override {
+    return db.InsertCNTArrayFast(rows);
+  }
+  int MergeDay(CRcvDataBaseManager& db, const std::vector<_struct_resolution_info>& resolutions,
+               const std::vector<_struct_recid_info>& sounds) const override {
+    return db.GetIdxAndInsertFast(resolutions, sounds);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<CRunPath> MakeRunPath(bool plainAlgorithm) {
+  if (plainAlgorithm) return std::make_unique<CPlainPath>();
+  return std::make_unique<CFastPath>();
+}

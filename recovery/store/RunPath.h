@@ -1,0 +1,43 @@
+#pragma once
+// The two ways a run reads its recording files and does a day's database
+// work, chosen once when the run starts: the fast path (the default) and the
+// plain path, the algorithm as first built, kept as the reference the
+// differential tests compare the fast path against. Both give the same
+// files, rows and log lines.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recovery/common/RecoverLog.h"
+#include "recovery/common/IdxRecords.h"
+#include "recovery/indexdb/RcvDataBaseManager.h"
+
+// Reads one camera's minute files, one after the other.
+class CMinuteFileReader {
+ public:
+  virtual ~CMinuteFileReader() = default;
+  // GetCNTInfo's result and row for `rec`'s file below the save folder `root`.
+  virtual int ReadMinuteRow(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) = 0;
+  // After a file whose row could not be read (it may be gone or changed):
+  // nothing read ahead is used again.
+  virtual void ForgetReadAhead() = 0;
+  // The sound flag and the resolution code of the file read last, at `path`.
+  virtual int Sound(const std::string& path) const = 0;
+  virtual int Resolution(const std::string& path) const = 0;
+};
+
+class CRunPath {
+ public:
+  virtual ~CRunPath() = default;
+  // A reader for the files of one camera.
+  virtual std::unique_ptr<CMinuteFileReader> NewCameraReader() const = 0;
+  // The day's database work (GetCntReserveFromOldDB, InsertCNTArray,
+  // GetIdxAndInsert): their results.
+  virtual int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const = 0;
+  virtual int InsertMinuteRows(CRcvDataBaseManager& db, const std::vector<_struct_cnt_info>& rows) const = 0;
+  virtual int MergeDay(CRcvDataBaseManager& db, const std::vector<_struct_resolution_info>& resolutions,
+                       const std::vector<_struct_recid_info>& sounds) const = 0;
+};
+
+// The plain path when `plainAlgorithm`, else the fast path.
+std::unique_ptr<CRunPath> MakeRunPath(bool plainAlgorithm);
