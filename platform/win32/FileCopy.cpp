@@ -4,6 +4,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/win32/FileIo.h"
+#include "platform/win32/SystemError.h"
 
 namespace platform {
 namespace {
@@ -24,19 +25,31 @@ bool CopyContent(HANDLE from, HANDLE to) {
 // `options.syncFolder` needs no step of its own here.
 bool CopyFileAtomically(const std::string& source, const std::string& target, const FileCopyOptions&) {
   win32::UniqueHandle in = win32::OpenRegularFileForReading(source);
-  if (!in.valid()) return false;
+  if (!in.valid()) {
+    win32::NoteLastError(source);
+    return false;
+  }
   std::string temporary;
   win32::UniqueHandle out = win32::CreateTemporaryFileBeside(target, temporary);
-  if (!out.valid()) return false;
+  if (!out.valid()) {
+    win32::NoteLastError(target);
+    return false;
+  }
   const bool written = CopyContent(in.get(), out.get());
-  return win32::FlushAndRenameOver(out, written, temporary, target);
+  if (win32::FlushAndRenameOver(out, written, temporary, target)) return true;
+  win32::NoteLastError(target);
+  return false;
 }
 
 bool CreateTemporaryBeside(const std::string& target, const std::string&, std::string& temporary) {
   std::string made;
   win32::UniqueHandle file = win32::CreateTemporaryFileBeside(target, made);
-  if (!file.valid()) return false;
+  if (!file.valid()) {
+    win32::NoteLastError(target);
+    return false;
+  }
   if (!file.Close()) {
+    win32::NoteLastError(target);
     DeleteFileW(win32::Widen(made).c_str());
     return false;
   }
@@ -50,7 +63,9 @@ bool InstallTemporary(const std::string& temporary, const std::string& target, c
                                : CreateFileW(win32::Widen(temporary).c_str(), GENERIC_READ | GENERIC_WRITE,
                                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  return win32::FlushAndRenameOver(file, file.valid(), temporary, target);
+  if (win32::FlushAndRenameOver(file, file.valid(), temporary, target)) return true;
+  win32::NoteLastError(target);
+  return false;
 }
 
 }  // namespace platform

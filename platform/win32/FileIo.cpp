@@ -83,7 +83,11 @@ bool FlushAndRenameOver(UniqueHandle& file, bool written, const std::string& tem
   ok = ok && !InjectFault(FileOp::Rename) &&
        MoveFileExW(Widen(temporary).c_str(), Widen(target).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) RemoveTemporary(temporary);
+  if (!ok) {
+    const DWORD error = GetLastError();  // the failure, for the caller's error note
+    RemoveTemporary(temporary);
+    SetLastError(error);
+  }
   return ok;
 }
 

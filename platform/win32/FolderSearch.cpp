@@ -2,6 +2,7 @@
 
 #include "platform/FolderSearchRules.h"
 #include "platform/PathSeparator.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
@@ -47,7 +48,10 @@ bool SearchFolder(const std::string& folder, const std::string& pattern, std::ve
   WIN32_FIND_DATAW data{};
   FindHandle search(FindFirstFileExW(win32::Widen(JoinPath(searched, "*")).c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  if (search.get() == INVALID_HANDLE_VALUE) return false;
+  if (search.get() == INVALID_HANDLE_VALUE) {
+    win32::NoteLastError(folder);
+    return false;
+  }
   std::vector<FolderEntry> found;
   do {
     std::string name = win32::Narrow(data.cFileName);
@@ -57,7 +61,10 @@ bool SearchFolder(const std::string& folder, const std::string& pattern, std::ve
   } while (FindNextFileW(search.get(), &data));
   // A listing cut short by an error is no listing: its missing names would
   // look like files that are gone.
-  if (GetLastError() != ERROR_NO_MORE_FILES) return false;
+  if (GetLastError() != ERROR_NO_MORE_FILES) {
+    win32::NoteLastError(folder);
+    return false;
+  }
   detail::SortFolderEntries(found);
   entries = std::move(found);
   return true;

@@ -7,6 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
+#include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/FolderSearch.h"
 #include "platform/PathSeparator.h"
@@ -120,6 +121,28 @@ TEST(FilesWin32Test, SharedLockKeepsWritersOutUntilReleased) {
   ExclusiveFileLock writer;
   EXPECT_EQ(writer.Take(path), LockFileResult::Taken);
   _close(fd);
+}
+
+// The run names the file that failed and why, on Windows as on POSIX.
+TEST(FilesWin32Test, FailedCopiesAndListingsNoteTheirPathAndError) {
+  testsupport::TempFolder temp;
+  const std::string missing = temp / kRecordings;
+  std::vector<FolderEntry> entries;
+  ClearFileError();
+  EXPECT_FALSE(SearchFolder(missing, "*", entries));
+  EXPECT_EQ(LastFileError().path, missing);
+  EXPECT_EQ(LastFileError().number, ENOENT);
+
+  ClearFileError();
+  EXPECT_FALSE(CopyFileAtomically(JoinPath(missing, kCameraFile), temp / "copy.tav"));
+  EXPECT_EQ(LastFileError().path, JoinPath(missing, kCameraFile));
+  EXPECT_EQ(LastFileError().number, ENOENT);
+
+  ClearFileError();
+  ASSERT_TRUE(ReplaceFileAtomically(temp / "source.tav", "recording"));
+  EXPECT_FALSE(CopyFileAtomically(temp / "source.tav", JoinPath(missing, kCameraFile)));
+  EXPECT_EQ(LastFileError().path, JoinPath(missing, kCameraFile));
+  EXPECT_EQ(LastFileError().number, ENOENT);
 }
 
 }  // namespace
