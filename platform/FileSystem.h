@@ -1,8 +1,15 @@
 #pragma once
-// What a path names, and the deletion and renaming of single files. Every
-// layer asks here instead of the system; deletions and renames go through the
-// fault layer (FileFaults.h), so the tests can make them fail.
+// What a path names, the deletion and renaming of single files, and the few
+// other file steps of the plain logic that the other services do not cover:
+// making one folder, appending to a file that other processes append to as
+// well, reading a file's bytes as they are. Every layer asks here instead of
+// the system; deletions and renames go through the fault layer
+// (FileFaults.h), so the tests can make them fail.
+#include <cstddef>
+#include <cstdio>
 #include <string>
+
+#include "platform/FileLock.h"
 
 namespace platform {
 
@@ -23,5 +30,21 @@ bool IsFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 // Renames `from` over `to` in one step (same file system); false on failure.
 bool RenameFile(const std::string& from, const std::string& to);
+
+// Makes the one folder `path` (its parent must exist). True when it was made
+// or when something of that name is already there: the step that uses the
+// folder finds out whether it is one.
+bool MakeFolder(const std::string& path);
+
+// Appends `length` bytes to the file at `path` (made when missing) under an
+// exclusive whole-file lock taken with `retry`, the share rule between the
+// processes that write the file. False when the file could not be opened or
+// locked, or the bytes were not all written.
+bool AppendToFileLocked(const std::string& path, const char* data, size_t length, const LockRetry& retry);
+
+// Opens the file at `path` for reading bytes as they are (no line-end
+// translation); other processes may go on writing it. nullptr (errno set)
+// when it cannot be opened.
+std::FILE* OpenFileForReading(const std::string& path);
 
 }  // namespace platform

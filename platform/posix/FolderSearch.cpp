@@ -5,22 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <mutex>
 
 #include "platform/FileError.h"
+#include "platform/FolderSearchRules.h"
 #include "platform/PathSeparator.h"
 
 namespace platform {
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool OnlyWildcardsLeft(const std::string& pattern, size_t from) {
-  return pattern.find_first_not_of("*?", from) == std::string::npos;
-}
 
 class DirectoryHandle {
  public:
@@ -70,45 +62,12 @@ bool IsDirectoryEntry(const std::string& folder, const dirent& entry, EntryType 
   return stat(JoinPath(folder, entry.d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The folder that ScopedUnreadableFolder makes fail.
-std::atomic<bool> g_unreadableArmed{false};
-std::mutex g_unreadableLock;
-std::string g_unreadableFolder;
-
-bool IsMadeUnreadable(const std::string& folder) {
-  if (!g_unreadableArmed.load(std::memory_order_relaxed)) return false;
-  std::lock_guard<std::mutex> lock(g_unreadableLock);
-  return folder == g_unreadableFolder;
-}
-
 }  // namespace
-
-bool MatchesWildcard(const std::string& name, const std::string& pattern) {
-  size_t n = 0, p = 0;
-  size_t starP = std::string::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  // The name is used up: what is left of the pattern may only be "*" and
-  // trailing "?" that match nothing.
-  return OnlyWildcardsLeft(pattern, p);
-}
 
 bool SearchFolder(const std::string& folder, const std::string& pattern,
                   std::vector<FolderEntry>& entries, FolderLink link) {
   entries.clear();
-  if (IsMadeUnreadable(folder)) return false;
+  if (detail::IsMadeUnreadable(folder)) return false;
   DirectoryHandle dir(folder.empty() ? std::string(".") : folder, link);
   if (dir.get() == nullptr) {
     NoteFileError(folder);
@@ -132,25 +91,9 @@ bool SearchFolder(const std::string& folder, const std::string& pattern,
     const EntryType type = TypeOfEntry(folder, *entry);
     found.push_back({name, IsDirectoryEntry(folder, *entry, type), type});
   }
-  auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
-  std::sort(found.begin(), found.end(), [&](const FolderEntry& a, const FolderEntry& b) {
-    if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
-    return a.name < b.name;
-  });
+  detail::SortFolderEntries(found);
   entries = std::move(found);
   return true;
-}
-
-ScopedUnreadableFolder::ScopedUnreadableFolder(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(g_unreadableLock);
-  g_unreadableFolder = folder;
-  g_unreadableArmed = true;
-}
-
-ScopedUnreadableFolder::~ScopedUnreadableFolder() {
-  std::lock_guard<std::mutex> lock(g_unreadableLock);
-  g_unreadableArmed = false;
-  g_unreadableFolder.clear();
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/PathSeparator.h"
 #include "platform/ProgramPath.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ bool g_titleSet = false;
 
 std::string ProgramTitle() {
   std::string path = GetModuleFilePath();
-  std::string name = path.substr(path.find_last_of('/') + 1);
+  std::string name = path.substr(path.find_last_of(kPathSeparator) + 1);
   return name.substr(0, name.rfind('.'));
 }
 

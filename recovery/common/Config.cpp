@@ -1,13 +1,12 @@
 // The tool's reader of config4.ini and the configuration table.
 #include "recovery/common/Config.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "platform/FileSystem.h"
 #include "recovery/common/RecoverCommon.h"
 
 std::string g_strConfigPath;
@@ -59,7 +58,7 @@ std::string trim_blanks(const std::string& text) {
 }
 
 int load_config() {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(g_strConfigPath.c_str(), "r"));
+  std::unique_ptr<FILE, FileCloser> file(platform::OpenFileForReading(g_strConfigPath));
   if (!file) {
     int error = errno;
     g_CommonLog.WriteLog("RecoverCommon", __LINE__, 1, kLogInf, -1, -1,
@@ -130,6 +129,6 @@ std::vector<std::string> path_folders_to_make(const std::string& path, platform:
 
 int make_path_folders(const std::string& path) {
   for (const std::string& folder : path_folders_to_make(path, platform::kPathStyle))
-    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+    if (!platform::MakeFolder(folder)) return -1;
   return 0;
 }

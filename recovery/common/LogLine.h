@@ -6,14 +6,16 @@
 #include <cstdarg>
 #include <string>
 
+#include "recovery/common/PrintfFormat.h"
+
 class CLogLine {
  public:
   explicit CLogLine(size_t room) : m_room(room) {}
 
   // Appends one formatted piece; false when it had to be cut (or an earlier
   // piece was).
-  bool Append(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  bool AppendV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+  bool Append(const char* format, ...) RB_PRINTF_FORMAT(2, 3);
+  bool AppendV(const char* format, va_list args) RB_PRINTF_FORMAT(2, 0);
 
   const std::string& text() const { return m_text; }
 

@@ -1,20 +1,14 @@
 // The log writer: one file per local day in logs/recover/ below the program.
 #include "recovery/common/RecoverLog.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
 #include "platform/PathSeparator.h"
@@ -42,8 +36,7 @@ std::chrono::system_clock::time_point Now() {
 }
 
 bool LocalTime(std::chrono::system_clock::time_point moment, std::tm& local) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
-  return localtime_r(&seconds, &local) != nullptr;
+  return platform::LocalTime(std::chrono::system_clock::to_time_t(moment), local);
 }
 
 std::string FormatTime(const char* format, const std::tm& moment) {
@@ -51,8 +44,6 @@ std::string FormatTime(const char* format, const std::tm& moment) {
   size_t n = std::strftime(buffer, sizeof(buffer), format, &moment);
   return std::string(buffer, n);
 }
-
-using platform::PathExists;
 
 // The folder of the program file, ending in the separator.
 std::string ProgramFolderOf(const std::string& modulePath) {
@@ -75,14 +66,6 @@ const char* LabelOf(int kind) {
   }
 }
 
-// Standard-time offset of the local zone, seconds west of UTC (no daylight saving).
-long StandardOffsetWest() {
-  tzset();
-  return timezone;
-}
-
-unsigned ThreadId() { return static_cast<unsigned>(gettid()); }
-
 int ReadLogLevel() {
   std::unique_ptr<platform::RegistryKey> key;
   if (platform::OpenUserKeyForRead(platform::kRecorderRegistryKey, key) != platform::kRegOk) return 1;
@@ -93,30 +76,13 @@ int ReadLogLevel() {
 }
 
 void MakeFolderIfMissing(const std::string& folder) {
-  if (!PathExists(folder)) mkdir(folder.c_str(), 0755);  // a failure shows when the file opens
+  if (!platform::PathExists(folder)) platform::MakeFolder(folder);  // a failure shows when the file opens
 }
 
 // Appends the bytes under a whole-file lock, the share rule against other
 // processes: when another holds the file for long, the line is lost.
 void AppendLocked(const std::string& path, const char* text, size_t length) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  bool locked = false;
-  for (int attempt = 0; attempt < 20 && !locked; ++attempt) {
-    locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (locked) {
-    size_t written = 0;
-    while (written < length) {
-      ssize_t n = write(fd, text + written, length - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += static_cast<size_t>(n);
-    }
-    flock(fd, LOCK_UN);
-  }
-  close(fd);
+  platform::AppendToFileLocked(path, text, length, platform::LockRetry{20, std::chrono::milliseconds(5)});
 }
 
 void RemoveEvery(std::string& text, const std::string& part) {
@@ -134,7 +100,7 @@ CRecoverLog::CRecoverLog()
       m_strLogPrefix("recover_log_"),
       m_strLogExt("txt"),
       m_nLogLevel(1) {
-  if (!PathExists(m_strModulePath)) m_strModulePath.clear();
+  if (!platform::PathExists(m_strModulePath)) m_strModulePath.clear();
   m_nLogLevel = ReadLogLevel();
 }
 
@@ -145,13 +111,13 @@ void CRecoverLog::WriteLog(const char* module, int line, int level, int kind, in
   if (moduleName.size() > kModuleRoom) moduleName.resize(kModuleRoom);
 
   std::string stamp = GetLogTimeStamp();
-  long west = StandardOffsetWest();
+  long west = platform::StandardOffsetWest();
   long absWest = west < 0 ? -west : west;
   char sign = west > 0 ? '-' : '+';
 
   CLogLine text(kLineRoom);
   text.Append("%s%c%02d:%02d,%s,0x%X,", stamp.c_str(), sign, static_cast<int>(absWest / 3600),
-              static_cast<int>((absWest % 3600) / 60), LabelOf(kind), ThreadId());
+              static_cast<int>((absWest % 3600) / 60), LabelOf(kind), platform::CurrentThreadId());
   text.Append("%s(%d),", moduleName.c_str(), line);
   va_list args;
   va_start(args, format);

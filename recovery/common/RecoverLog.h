@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string>
 
+#include "recovery/common/PrintfFormat.h"
+
 // The label of a log line (WriteLog's `kind`). The tools write only the
 // first three; MNT and DBG are known to the log format.
 inline constexpr int kLogInf = 1;
@@ -20,7 +22,7 @@ class CRecoverLog {
   // (kLogInf ... kLogDbg above), camera (-1 none), timer (-1 none),
   // then the message format and its arguments. Never fails its caller.
   void WriteLog(const char* module, int line, int level, int kind, int camera, int timer,
-                const char* format, ...) __attribute__((format(printf, 8, 9)));
+                const char* format, ...) RB_PRINTF_FORMAT(8, 9);
 
   void WriteLogFile(int length, const char* text);
   // Removes the oldest daily files of `folder` so that, with today's file,

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "recovery/common/PrintfFormat.h"
 #include "recovery/common/RecoverLog.h"
 #include "recovery/common/RunState.h"
 #include "recovery/indexdb/DbFileOps.h"
@@ -222,7 +223,7 @@ class CRcvDataBaseManager {
   // Fills a recording from its old row or, without one, from the probed
   // values, and marks it unconfirmed where the old row cannot vouch for it.
   void CompleteRecording(const OldRowLookup& old, const idxdb::CProbedValues& probed, _struct_idx_info& record);
-  void Log(int line, int kind, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  void Log(int line, int kind, const char* format, ...) RB_PRINTF_FORMAT(4, 5);
 
   // The backup's old minute rows, read once per day by the fast carry-over
   // and read again only when the backup file changes.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/RecoverLog.h"
@@ -21,7 +22,7 @@ bool WriteMainKey(const char* key, const std::string& value) {
 std::string LocalTimeStamp() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) return {};
+  if (!platform::LocalTime(now, local)) return {};
   char text[32];
   std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

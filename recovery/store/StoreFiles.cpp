@@ -1,8 +1,5 @@
 #include "recovery/store/StoreFiles.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/FileCopy.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"

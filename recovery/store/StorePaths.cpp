@@ -1,8 +1,6 @@
 // The recording store's folder tree: paths into it and listings of it.
 #include "recovery/store/StorePaths.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -35,8 +33,6 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
     if (lower(a[i]) != lower(b[i])) return false;
   return true;
 }
-
-using platform::IsRegularFile;
 
 }  // namespace
 
@@ -117,7 +113,7 @@ bool HasDayDatabase(const std::string& folder) {
   ListDayFolders(folder, days);
   if (days.empty()) return false;
   const std::string& latest = *std::max_element(days.begin(), days.end());
-  return IsRegularFile(Child(Child(folder, latest), latest.substr(kDayDigitsAt) + ".db"));
+  return platform::IsRegularFile(Child(Child(folder, latest), latest.substr(kDayDigitsAt) + ".db"));
 }
 
 bool IsConfiguredSaveFolder(const std::string& folder) {

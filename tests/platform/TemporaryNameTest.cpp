@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FolderSearch.h"
+#include "platform/PathSeparator.h"
 #include "platform/TemporaryName.h"
 
 using namespace platform;
@@ -8,8 +9,8 @@ using namespace platform;
 namespace {
 
 TEST(TemporaryName, PatternIsHiddenBesideTheTargetWithTheMarker) {
-  EXPECT_EQ(TemporaryPatternBeside("/s/tav_20240105/00001/07/05_1234.tav"),
-            "/s/tav_20240105/00001/07/.05_1234.tav.rb4tmp-XXXXXX");
+  const std::string folder = JoinPath(JoinPath("s", "tav_20240105"), "07");
+  EXPECT_EQ(TemporaryPatternBeside(JoinPath(folder, "05_1234.tav")), JoinPath(folder, ".05_1234.tav.rb4tmp-XXXXXX"));
   EXPECT_EQ(TemporaryPatternBeside("config4.ini"), ".config4.ini.rb4tmp-XXXXXX");
 }
 
