@@ -13,8 +13,7 @@ namespace {
 
 std::string ManualPage(const std::string& fileName) {
   using platform::JoinPath;
-  return JoinPath(JoinPath(JoinPath(JoinPath(JoinPath("WTQ62", "hlp"), "manual"), "jp"), "HTML"),
-                  fileName);
+  return JoinPath(JoinPath(JoinPath(JoinPath(JoinPath("WTQ62", "hlp"), "manual"), "jp"), "HTML"), fileName);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ void DrawDomeCamera(QPainter& painter, const QRectF& box) {
   painter.setBrush(QColor(235, 240, 245));
   painter.drawRoundedRect(base, box.height() * 0.06, box.height() * 0.06);
 
-  QRectF dome(box.left() + box.width() * 0.12, box.top() + box.height() * 0.05,
-              box.width() * 0.76, box.height() * 0.9);
+  QRectF dome(box.left() + box.width() * 0.12, box.top() + box.height() * 0.05, box.width() * 0.76,
+              box.height() * 0.9);
   QRadialGradient glass(dome.center() - QPointF(dome.width() * 0.15, dome.height() * 0.1),
                         dome.width() * 0.6);
   glass.setColorAt(0.0, QColor(90, 110, 140));
@@ -31,8 +31,7 @@ void DrawDomeCamera(QPainter& painter, const QRectF& box) {
   painter.setBrush(glass);
   QPainterPath domePath;
   domePath.moveTo(dome.left(), base.bottom());
-  domePath.arcTo(QRectF(dome.left(), dome.top() - dome.height() * 0.5, dome.width(),
-                        dome.height() * 1.5),
+  domePath.arcTo(QRectF(dome.left(), dome.top() - dome.height() * 0.5, dome.width(), dome.height() * 1.5),
                  180, 180);
   domePath.closeSubpath();
   painter.drawPath(domePath);
@@ -51,8 +50,7 @@ void DrawDomeCamera(QPainter& painter, const QRectF& box) {
 
 // A font of `family` as large as `preferredPixels` allows while `text`
 // still fits `width`.
-QFont FittingFont(const QString& family, bool bold, int preferredPixels, const QString& text,
-                  qreal width) {
+QFont FittingFont(const QString& family, bool bold, int preferredPixels, const QString& text, qreal width) {
   QFont font(family);
   font.setBold(bold);
   for (int pixels = qMax(6, preferredPixels); pixels > 6; --pixels) {

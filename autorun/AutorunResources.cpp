@@ -4,7 +4,10 @@ namespace autorun {
 namespace {
 
 constexpr AutorunDialogTemplate kNeutralTemplate = {
-    266, 294, "Arial", 9,
+    266,
+    294,
+    "Arial",
+    9,
     {-1, 7, 7, 251, 128, ""},
     {{IDC_INSTALL, 6, 147, 252, 27, ""},
      {IDC_IMPORTANT_INFORMATION, 6, 183, 252, 29, "Important Information"},
@@ -12,7 +15,10 @@ constexpr AutorunDialogTemplate kNeutralTemplate = {
      {IDOK, 6, 258, 252, 29, "Exit"}}};
 
 constexpr AutorunDialogTemplate kJapaneseTemplate = {
-    267, 335, "MS UI Gothic", 9,
+    267,
+    335,
+    "MS UI Gothic",
+    9,
     {-1, 7, 7, 251, 160, ""},
     {{IDC_INSTALL, 37, 177, 192, 27, ""},
      {IDC_IMPORTANT_INFORMATION, 37, 216, 192, 30, "ご使用の前にを開く"},
@@ -38,8 +44,7 @@ std::string LoadAutorunString(AutorunLanguage language, int id) {
                         "Adobe Acrobat Readerをインストールしてください。"
                       : "PDF related applications could not be found.\n"
                         "Install Adobe Acrobat Reader.";
-    default:
-      return {};
+    default: return {};
   }
 }
 

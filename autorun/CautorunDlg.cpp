@@ -20,8 +20,7 @@ QFont TemplateFont(const AutorunDialogTemplate& dialogTemplate) {
   QStringList families{QString::fromUtf8(dialogTemplate.fontFamily)};
   if (families.front() == QStringLiteral("MS UI Gothic"))
     families << QStringLiteral("IPAPGothic") << QStringLiteral("IPAGothic");
-  else
-    families << QStringLiteral("Liberation Sans") << QStringLiteral("DejaVu Sans");
+  else families << QStringLiteral("Liberation Sans") << QStringLiteral("DejaVu Sans");
   font.setFamilies(families);
   font.setPointSize(dialogTemplate.nFontPointSize);
   return font;
@@ -29,8 +28,8 @@ QFont TemplateFont(const AutorunDialogTemplate& dialogTemplate) {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
   QFontMetrics metrics(font);
-  int alphabetWidth = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  int alphabetWidth =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return BaseUnitsFromFont(alphabetWidth, metrics.height());
 }
 

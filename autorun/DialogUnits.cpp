@@ -21,8 +21,7 @@ DialogBaseUnits BaseUnitsFromFont(int widthOfAlphabet, int fontHeight) {
 }
 
 PixelRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units) {
-  return {MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(cx, units.cx, 4),
-          MulDiv(cy, units.cy, 8)};
+  return {MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(cx, units.cx, 4), MulDiv(cy, units.cy, 8)};
 }
 
 }  // namespace autorun

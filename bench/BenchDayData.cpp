@@ -84,7 +84,8 @@ int PlainBulkInsert(const std::string& path, const std::vector<_struct_cnt_info>
   // The tool inserts with synchronous off as well.
   if ((rc = Exec(db.get(), "PRAGMA synchronous=OFF;BEGIN;")) != SQLITE_OK) return rc;
   idxdb::SqliteStatement cnt;
-  if ((rc = cnt.Prepare(db.get(), idxdb::InsertStatement("cnt_tb", idxdb::kCntColumns, idxdb::kCntColumnCount))) != SQLITE_OK)
+  if ((rc = cnt.Prepare(db.get(), idxdb::InsertStatement("cnt_tb", idxdb::kCntColumns,
+                                                         idxdb::kCntColumnCount))) != SQLITE_OK)
     return rc;
   for (const _struct_cnt_info& r : cntRows) {
     cnt.Reset();
@@ -93,7 +94,8 @@ int PlainBulkInsert(const std::string& path, const std::vector<_struct_cnt_info>
   }
   cnt.Finalize();
   idxdb::SqliteStatement idx;
-  if ((rc = idx.Prepare(db.get(), idxdb::InsertStatement("idx_tb", idxdb::kIdxColumns, idxdb::kIdxColumnCount))) != SQLITE_OK)
+  if ((rc = idx.Prepare(db.get(), idxdb::InsertStatement("idx_tb", idxdb::kIdxColumns,
+                                                         idxdb::kIdxColumnCount))) != SQLITE_OK)
     return rc;
   for (const _struct_idx_info& r : idxRows) {
     idx.Reset();

@@ -29,10 +29,12 @@ using testsupport::TempFolder;
 // the synthetic day; the manager is initialised afresh for every iteration.
 struct BenchDay {
   explicit BenchDay(int recordings, bool withOldDatabase = true)
-      : minutes(bench::MakeMinuteRows(recordings, kMinutesPerRecording)), oldIdx(bench::MakeOldIdxRows(minutes)) {
+      : minutes(bench::MakeMinuteRows(recordings, kMinutesPerRecording)),
+        oldIdx(bench::MakeOldIdxRows(minutes)) {
     if (!withOldDatabase) return;
     std::vector<idxdb::testing::OldCntRow> oldCnt;
-    for (const _struct_cnt_info& m : minutes) oldCnt.emplace_back(m, std::optional<std::string>("R" + m.rec_id));
+    for (const _struct_cnt_info& m : minutes)
+      oldCnt.emplace_back(m, std::optional<std::string>("R" + m.rec_id));
     idxdb::testing::WriteDayDatabase(folder / std::to_string(kDay) + ".db", oldIdx, oldCnt);
   }
 
@@ -60,7 +62,8 @@ void SetRows(benchmark::State& state, size_t rows) {
 
 template <int (CRcvDataBaseManager::*Insert)(const std::vector<_struct_cnt_info>&)>
 void InsertBenchmark(benchmark::State& state) {
-  const auto rows = bench::MakeMinuteRows(static_cast<int>(state.range(0)) / kMinutesPerRecording, kMinutesPerRecording);
+  const auto rows =
+      bench::MakeMinuteRows(static_cast<int>(state.range(0)) / kMinutesPerRecording, kMinutesPerRecording);
   BenchDay day(0, false);
   CRcvDataBaseManager manager;
   for (auto _ : state) {
@@ -72,14 +75,19 @@ void InsertBenchmark(benchmark::State& state) {
   SetRows(state, rows.size());
 }
 
-void BM_InsertCNTArray(benchmark::State& state) { InsertBenchmark<&CRcvDataBaseManager::InsertCNTArray>(state); }
+void BM_InsertCNTArray(benchmark::State& state) {
+  InsertBenchmark<&CRcvDataBaseManager::InsertCNTArray>(state);
+}
 BENCHMARK(BM_InsertCNTArray)->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_InsertCNTArrayFast(benchmark::State& state) { InsertBenchmark<&CRcvDataBaseManager::InsertCNTArrayFast>(state); }
+void BM_InsertCNTArrayFast(benchmark::State& state) {
+  InsertBenchmark<&CRcvDataBaseManager::InsertCNTArrayFast>(state);
+}
 BENCHMARK(BM_InsertCNTArrayFast)->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PlainInsertCnt(benchmark::State& state) {
-  const auto rows = bench::MakeMinuteRows(static_cast<int>(state.range(0)) / kMinutesPerRecording, kMinutesPerRecording);
+  const auto rows =
+      bench::MakeMinuteRows(static_cast<int>(state.range(0)) / kMinutesPerRecording, kMinutesPerRecording);
   BenchDay day(0, false);
   CRcvDataBaseManager manager;
   for (auto _ : state) {
@@ -112,7 +120,9 @@ void MergeBenchmark(benchmark::State& state) {
 void BM_Merge(benchmark::State& state) { MergeBenchmark<&CRcvDataBaseManager::GetIdxAndInsert>(state); }
 BENCHMARK(BM_Merge)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_MergeFast(benchmark::State& state) { MergeBenchmark<&CRcvDataBaseManager::GetIdxAndInsertFast>(state); }
+void BM_MergeFast(benchmark::State& state) {
+  MergeBenchmark<&CRcvDataBaseManager::GetIdxAndInsertFast>(state);
+}
 BENCHMARK(BM_MergeFast)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_PlainInsertIdx(benchmark::State& state) {
@@ -194,14 +204,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nSpeed relative to the plain bulk insert of the same rows (plain time / tool time,\n"
-                "fastest repetition of each):\n");
+    std::printf(
+        "\nSpeed relative to the plain bulk insert of the same rows (plain time / tool time,\n"
+        "fastest repetition of each):\n");
     std::printf("  %-22s %10s %10s  %s\n", "benchmark", "real", "cpu", "baseline");
     for (const auto& [name, toolTime] : m_real) {
       const std::string plain = PlainFor(name);
       if (plain.empty() || m_real.count(plain) == 0 || toolTime <= 0 || m_cpu[name] <= 0) continue;
-      std::printf("  %-22s %10.3f %10.3f  %s\n", name.c_str(), m_real[plain] / toolTime, m_cpu[plain] / m_cpu[name],
-                  plain.c_str());
+      std::printf("  %-22s %10.3f %10.3f  %s\n", name.c_str(), m_real[plain] / toolTime,
+                  m_cpu[plain] / m_cpu[name], plain.c_str());
     }
   }
 

@@ -24,12 +24,10 @@ constexpr const char* kDefaultLibrary = "CoreStop4enu.dll";
 
 int ReadLanguageSetting() {
   std::unique_ptr<platform::RegistryKey> key;
-  if (platform::OpenUserKeyForRead(platform::kRecorderRegistryKey, key) != platform::kRegOk || !key)
-    return 0;
+  if (platform::OpenUserKeyForRead(platform::kRecorderRegistryKey, key) != platform::kRegOk || !key) return 0;
   platform::RegValue value;
   // Only a 32-bit number can be read into the 4 bytes the setting has.
-  if (key->Query(kLanguageValueName, value) != platform::kRegOk ||
-      value.type != platform::RegType::Dword)
+  if (key->Query(kLanguageValueName, value) != platform::kRegOk || value.type != platform::RegType::Dword)
     return 1;
   return static_cast<int32_t>(value.dword);
 }

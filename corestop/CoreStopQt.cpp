@@ -1,9 +1,9 @@
 #include "corestop/CoreStopQt.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -17,14 +17,10 @@ namespace {
 
 QMessageBox::Icon ToQtIcon(unsigned icon) {
   switch (icon) {
-    case platform::kMessageBoxIconError:
-      return QMessageBox::Critical;
-    case platform::kMessageBoxIconWarning:
-      return QMessageBox::Warning;
-    case platform::kMessageBoxIconInformation:
-      return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
+    case platform::kMessageBoxIconError: return QMessageBox::Critical;
+    case platform::kMessageBoxIconWarning: return QMessageBox::Warning;
+    case platform::kMessageBoxIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
   }
 }
 
@@ -35,8 +31,8 @@ void FitCaption(QMessageBox& box) {
   constexpr int kTitleBarExtras = 160;
   const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
   if (auto* layout = qobject_cast<QGridLayout*>(box.layout())) {
-    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), layout->rowCount(), 0, 1,
-                    layout->columnCount());
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), layout->rowCount(),
+                    0, 1, layout->columnCount());
   }
 }
 
@@ -57,8 +53,8 @@ std::string PlatformCandidates(const std::string& requested, bool hasWayland) {
 bool StartQtApplication(int& argc, char** argv, std::unique_ptr<QApplication>& app) {
   // Qt ends the process when no platform of the list starts; the last
   // candidate always does.
-  std::string candidates = PlatformCandidates(EnvironmentValue("QT_QPA_PLATFORM"),
-                                              !EnvironmentValue("WAYLAND_DISPLAY").empty());
+  std::string candidates =
+      PlatformCandidates(EnvironmentValue("QT_QPA_PLATFORM"), !EnvironmentValue("WAYLAND_DISPLAY").empty());
   qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(candidates));
   app = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);

@@ -55,13 +55,16 @@ DayResult BuildDay(const uint8_t* data, size_t size, bool fast) {
   if (manager.InitializeDataBase(kDay, folder.Path()) != 0) return out;
 
   out.minutes = RebuiltMinutes();
-  out.reserve = fast ? manager.GetCntReserveFromOldDBFast(out.minutes) : manager.GetCntReserveFromOldDB(out.minutes);
+  out.reserve =
+      fast ? manager.GetCntReserveFromOldDBFast(out.minutes) : manager.GetCntReserveFromOldDB(out.minutes);
   fuzz::Expect(out.reserve == 0 || out.reserve == -1, "GetCntReserveFromOldDB gives 0 or -1");
   if ((fast ? manager.InsertCNTArrayFast(out.minutes) : manager.InsertCNTArray(out.minutes)) != 0) return out;
 
-  const std::vector<_struct_resolution_info> resolutions = {{"20240105070500", 0, 5}, {"20240105120000", 2, 69}};
+  const std::vector<_struct_resolution_info> resolutions = {{"20240105070500", 0, 5},
+                                                            {"20240105120000", 2, 69}};
   const std::vector<_struct_recid_info> sounds = {{"20240105235900", 1}};
-  out.merge = fast ? manager.GetIdxAndInsertFast(resolutions, sounds) : manager.GetIdxAndInsert(resolutions, sounds);
+  out.merge =
+      fast ? manager.GetIdxAndInsertFast(resolutions, sounds) : manager.GetIdxAndInsert(resolutions, sounds);
   fuzz::Expect(out.merge == 0 || out.merge == -1, "GetIdxAndInsert gives 0 or -1 without a cancel");
 
   manager.FinalizeDataBase();

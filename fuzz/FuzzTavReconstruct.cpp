@@ -57,14 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = ReconstructTav(path);
   fuzz::Expect(result == 0 || result == -1, "ReconstructTav gives 0 or -1 (no file operation fails here)");
   if (result != 0) {
-    fuzz::Expect(ReadWhole(path) == std::vector<uint8_t>(data, data + size), "a failed repair changes nothing");
+    fuzz::Expect(ReadWhole(path) == std::vector<uint8_t>(data, data + size),
+                 "a failed repair changes nothing");
   }
   fuzz::Expect(!HasRepairCopy(folder.Path()), "the repair leaves no copy beside the recording");
   if (result == 0) {
     const int check = CheckTavFile(path);
     fuzz::Expect(check == 0 || (check == -2 && IsLeftAsItIs(path)), "a repaired file passes the check");
     std::string start, end, count;
-    fuzz::Expect(check != 0 || GetDataInfo(path, "", "", start, end, count) == 0, "a repaired file is readable");
+    fuzz::Expect(check != 0 || GetDataInfo(path, "", "", start, end, count) == 0,
+                 "a repaired file is readable");
   }
   return 0;
 }

@@ -85,7 +85,8 @@ void RecordingSeeds() {
   Save("fuzz_tav_unite", "jpeg_pair", fuzz::JoinTwo(jpeg, MakeFile(tavgen::Codec::Jpeg, 2, 1, 1, 6)));
   Save("fuzz_tav_unite", "mpeg4_pair", fuzz::JoinTwo(mpeg4, MakeFile(tavgen::Codec::Mpeg4, 2, 0, 11, 7)));
   Save("fuzz_tav_unite", "h264_damaged_extended",
-       fuzz::JoinTwo(h264, Damaged(MakeFile(tavgen::Codec::H264, 2, 1, 57, 8), tavgen::Damage::TrailingBytes, 3)));
+       fuzz::JoinTwo(h264,
+                     Damaged(MakeFile(tavgen::Codec::H264, 2, 1, 57, 8), tavgen::Damage::TrailingBytes, 3)));
   Save("fuzz_tav_unite", "codec_mismatch", fuzz::JoinTwo(jpeg, MakeFile(tavgen::Codec::H264, 1, 0, 2, 9)));
 }
 
@@ -120,7 +121,8 @@ void RegistrySeeds() {
 void CommandLineSeeds() {
   const std::string token = "Kv4RbLd-7Qx2Tm9Wz3Ph";
   SaveText("fuzz_command_line", "automode", token + "\n/automode\n/d20240105");
-  SaveText("fuzz_command_line", "recover_path", std::string("-coreonly\0/RecoverPath=D:\\TAV4 Rec\0", 35) + token);
+  SaveText("fuzz_command_line", "recover_path",
+           std::string("-coreonly\0/RecoverPath=D:\\TAV4 Rec\0", 35) + token);
   SaveText("fuzz_command_line", "odd_flags", "/d\n/d99999999999\n-\n/RecoverPath=\nplain\n/AUTOMODE");
 }
 
@@ -131,11 +133,13 @@ void SaveDatabase(const std::string& name, const std::vector<std::string>& chang
   const std::string path = folder.File("day.db");
   _struct_cnt_info kept = MakeCntRow("20240105070500", 0, 7, 5);
   kept.reserve01 = "0A1B";
-  std::vector<OldCntRow> cnt = {OldCntRow(kept), OldCntRow(MakeCntRow("20240105070500", 0, 7, 6), std::nullopt),
+  std::vector<OldCntRow> cnt = {OldCntRow(kept),
+                                OldCntRow(MakeCntRow("20240105070500", 0, 7, 6), std::nullopt),
                                 OldCntRow(MakeCntRow("20240105235900", 1, 23, 59))};
   _struct_idx_info first = MakeIdxRow("20240105070500", 0);
   first.keyword1 = "FF";
-  std::vector<_struct_idx_info> idx = {first, MakeIdxRow("20240105235900", 1), MakeIdxRow("20231231120000", 2)};
+  std::vector<_struct_idx_info> idx = {first, MakeIdxRow("20240105235900", 1),
+                                       MakeIdxRow("20231231120000", 2)};
   if (WriteDayDatabase(path, idx, cnt) != 0) {
     ++g_failures;
     return;

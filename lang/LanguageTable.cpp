@@ -6,9 +6,8 @@
 #include "lang/RecoveryImages.h"
 
 extern "C" __attribute__((visibility("default"))) const TavLangResources* tav_lang_resources(void) {
-  static const std::vector<TavLangImage> images = kLanguageTable.withRecoveryImages
-                                                      ? lang::RecoveryImages()
-                                                      : std::vector<TavLangImage>();
+  static const std::vector<TavLangImage> images =
+      kLanguageTable.withRecoveryImages ? lang::RecoveryImages() : std::vector<TavLangImage>();
   static const TavLangResources resources{
       TAV_LANG_MAGIC,
       TAV_LANG_INTERFACE_VERSION,

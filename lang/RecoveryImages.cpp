@@ -44,8 +44,7 @@ void DrawCheckBox(Canvas<48, 16>& canvas, int left, bool checked) {
   canvas.Fill(left + 3, 3, left + 12, 12, kWhite);
   if (!checked) return;
   // A two-pixel tick from the lower left up to the right.
-  static constexpr int kTickPath[][2] = {{4, 7}, {5, 8}, {6, 9}, {7, 8}, {8, 7},
-                                         {9, 6}, {10, 5}, {11, 4}};
+  static constexpr int kTickPath[][2] = {{4, 7}, {5, 8}, {6, 9}, {7, 8}, {8, 7}, {9, 6}, {10, 5}, {11, 4}};
   for (const auto& point : kTickPath) {
     canvas.Put(left + point[0], point[1], kTick);
     canvas.Put(left + point[0], point[1] + 1, kTick);
@@ -83,8 +82,7 @@ const Canvas<32, 32>& AppIcon() {
         if (InsideEllipse(x, y, 24, 24, 7, 7)) canvas.Put(x, y, kBadge);
       }
     }
-    static constexpr int kMark[][2] = {{21, 24}, {22, 25}, {23, 26}, {24, 25}, {25, 24},
-                                       {26, 23}, {27, 22}};
+    static constexpr int kMark[][2] = {{21, 24}, {22, 25}, {23, 26}, {24, 25}, {25, 24}, {26, 23}, {27, 22}};
     for (const auto& point : kMark) {
       canvas.Put(point[0], point[1], kWhite);
       canvas.Put(point[0], point[1] - 1, kWhite);

@@ -13,8 +13,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents);
 // disk and renames it over `path`. An existing file keeps its permission bits;
 // a new one gets `newFileMode`; a symbolic link is followed and kept. False
 // (and `path` untouched) on any failure.
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
-                           unsigned newFileMode = 0644);
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents, unsigned newFileMode = 0644);
 
 // True when the file exists and may not be written: no write permission for
 // the caller, or no write bit at all (the read-only attribute, which binds

@@ -29,10 +29,10 @@ class WholeFileLock {
 };
 
 enum class LockFileResult {
-  Taken,         // held by this object until released
-  Busy,          // another holder has it, in this or another process
-  ReadOnly,      // the file cannot be made or opened for writing: no lock
-  Failed,        // no lock: the path is a link, a folder, a special file, or I/O failed
+  Taken,     // held by this object until released
+  Busy,      // another holder has it, in this or another process
+  ReadOnly,  // the file cannot be made or opened for writing: no lock
+  Failed,    // no lock: the path is a link, a folder, a special file, or I/O failed
 };
 
 // An exclusive lock on a whole lock file. The system drops it when the holder

@@ -26,8 +26,8 @@ enum class FolderLink { Follow, Refuse };
 // then the other names in ascending byte order. False (and no entries) when
 // the folder cannot be opened or an error cuts its listing short, and, with
 // FolderLink::Refuse, when `folder` is a symbolic link.
-bool SearchFolder(const std::string& folder, const std::string& pattern,
-                  std::vector<FolderEntry>& entries, FolderLink link = FolderLink::Follow);
+bool SearchFolder(const std::string& folder, const std::string& pattern, std::vector<FolderEntry>& entries,
+                  FolderLink link = FolderLink::Follow);
 
 // For tests: every search of exactly `folder` fails, as an unreadable
 // folder's would, while the object lives. One at a time per process.

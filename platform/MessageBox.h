@@ -21,8 +21,7 @@ using MessageBoxHandler =
     std::function<int(const std::string& text, const std::string& caption, unsigned icon)>;
 
 // Shows a message box with an OK button and waits until it is closed.
-int ShowMessageBox(const std::string& text, const std::string& caption,
-                   unsigned icon = kMessageBoxNoIcon);
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned icon = kMessageBoxNoIcon);
 // The default handler: "[caption] text" on standard error; returns OK.
 int PrintMessageBoxToStandardError(const std::string& text, const std::string& caption, unsigned icon);
 // Replaces the handler; an empty handler restores the default. Returns the previous one.

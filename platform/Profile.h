@@ -17,7 +17,7 @@ int GetPrivateProfileIntA(const std::string& section, const std::string& key, in
 
 // Replaces or adds one key (adding the section at the end when missing) and
 // keeps every other byte of the file. False on failure.
-bool WritePrivateProfileStringA(const std::string& section, const std::string& key,
-                                const std::string& value, const std::string& fileName);
+bool WritePrivateProfileStringA(const std::string& section, const std::string& key, const std::string& value,
+                                const std::string& fileName);
 
 }  // namespace platform

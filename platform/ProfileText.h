@@ -24,11 +24,11 @@ class ProfileText {
 
  private:
   struct Line {
-    size_t begin = 0;    // first byte
-    size_t end = 0;      // behind the last byte before the line end
-    size_t next = 0;     // first byte of the next line
+    size_t begin = 0;  // first byte
+    size_t end = 0;    // behind the last byte before the line end
+    size_t next = 0;   // first byte of the next line
     bool isSection = false;
-    std::string name;    // section name, or key of a key line ("" otherwise)
+    std::string name;                     // section name, or key of a key line ("" otherwise)
     size_t valueBegin = 0, valueEnd = 0;  // raw value bytes of a key line
   };
 

@@ -47,11 +47,10 @@ std::optional<RecorderWindow> FindRecorderWindow(const std::string& windowClass,
 
 // Sends a message and returns after the window has handled it; `result` is
 // the window's answer. kWindowIoError when the recorder went away first.
-int SendWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam,
-                      int64_t lParam, int64_t* result = nullptr);
+int SendWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam, int64_t lParam,
+                      int64_t* result = nullptr);
 // Posts a message without waiting for it to be handled.
-int PostWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam,
-                      int64_t lParam);
+int PostWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 // A message received by a window. A sent message's sender waits until
 // Reply (or until this object is destroyed, which answers 0).
@@ -83,8 +82,8 @@ class WindowEndpoint {
   // Creates the window's endpoint in the window folder (created 0700 when
   // missing). None when the folder is unsafe or a live window of the same
   // class and title exists; a stale endpoint is replaced.
-  static std::unique_ptr<WindowEndpoint> Create(const std::string& windowClass,
-                                                const std::string& title, int* error = nullptr);
+  static std::unique_ptr<WindowEndpoint> Create(const std::string& windowClass, const std::string& title,
+                                                int* error = nullptr);
   ~WindowEndpoint();  // destroys the window: the endpoint disappears
   WindowEndpoint(const WindowEndpoint&) = delete;
   WindowEndpoint& operator=(const WindowEndpoint&) = delete;

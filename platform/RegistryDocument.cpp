@@ -61,9 +61,7 @@ std::string Quote(const std::string& text) {
   return out;
 }
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // "hex:" / "hex(n):" data: comma-separated byte pairs; continuation
 // backslashes were removed by the caller.
@@ -71,8 +69,7 @@ bool IsHexData(const std::string& data) {
   size_t colon = data.find(':');
   if (colon == std::string::npos) return false;
   std::string kind = data.substr(0, colon);
-  if (kind != "hex" && !(kind.size() > 5 && kind.rfind("hex(", 0) == 0 && kind.back() == ')'))
-    return false;
+  if (kind != "hex" && !(kind.size() > 5 && kind.rfind("hex(", 0) == 0 && kind.back() == ')')) return false;
   std::string bytes;
   for (size_t i = colon + 1; i < data.size(); ++i) {
     char c = data[i];
@@ -238,8 +235,7 @@ bool RegistryDocument::HasKey(const std::string& keyPath) const {
   return false;
 }
 
-int RegistryDocument::Query(const std::string& keyPath, const std::string& name,
-                            RegValue& value) const {
+int RegistryDocument::Query(const std::string& keyPath, const std::string& name, RegValue& value) const {
   int index = FindLastValue(keyPath, name);
   if (index < 0 || m_entries[index].value.type == RegType::None) return kRegNotFound;
   value = m_entries[index].value;
@@ -251,10 +247,8 @@ void RegistryDocument::EnsureEndsWithLineEnd() {
   std::string& raw = m_entries.back().raw;
   // A lone "\r" is no line end for the parser: complete it rather than add
   // another, or the next line would read as "\r" and spoil the file.
-  if (!raw.empty() && raw.back() == '\r')
-    raw += '\n';
-  else if (raw.empty() || raw.back() != '\n')
-    raw += m_lineEnd;
+  if (!raw.empty() && raw.back() == '\r') raw += '\n';
+  else if (raw.empty() || raw.back() != '\n') raw += m_lineEnd;
 }
 
 void RegistryDocument::AddKey(const std::string& keyPath) {
@@ -286,8 +280,7 @@ std::string RegistryDocument::FormatValueLine(const std::string& name, const Reg
   return line + m_lineEnd;
 }
 
-int RegistryDocument::SetValue(const std::string& keyPath, const std::string& name,
-                               const RegValue& value) {
+int RegistryDocument::SetValue(const std::string& keyPath, const std::string& name, const RegValue& value) {
   if (value.type != RegType::Dword && value.type != RegType::String) return kRegInvalidParameter;
   // One entry is one line in this format: texts with line breaks cannot be stored.
   if (name.find_first_of("\r\n") != std::string::npos ||

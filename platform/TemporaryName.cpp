@@ -29,8 +29,6 @@ std::string ReplacedNameOfTemporary(const std::string& name) {
   return name.substr(1, marker - 1);
 }
 
-std::string TemporarySearchPattern() {
-  return std::string(".*") + kMarker + std::string(kRandomLength, '?');
-}
+std::string TemporarySearchPattern() { return std::string(".*") + kMarker + std::string(kRandomLength, '?'); }
 
 }  // namespace platform

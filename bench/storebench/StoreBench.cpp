@@ -89,7 +89,8 @@ int64_t ReadHeaderRegions(const std::vector<std::string>& files) {
     uint8_t first[4];
     int32_t dataOffset = 0;
     if (::pread(fd, first, sizeof first, 0) == static_cast<ssize_t>(sizeof first))
-      dataOffset = static_cast<int32_t>(first[0] | first[1] << 8 | first[2] << 16 | static_cast<uint32_t>(first[3]) << 24);
+      dataOffset = static_cast<int32_t>(first[0] | first[1] << 8 | first[2] << 16 |
+                                        static_cast<uint32_t>(first[3]) << 24);
     if (dataOffset > 0 && dataOffset <= (1 << 20)) {
       region.resize(static_cast<size_t>(dataOffset));
       if (::pread(fd, region.data(), region.size(), 0) > 0) ++read;

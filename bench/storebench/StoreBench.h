@@ -16,15 +16,15 @@ inline constexpr int kBenchDay = 20261216;
 struct Scale {
   std::string name;
   int cameras = 4;
-  int minutes = 60;         // recorded minutes from 00:00 of the day
+  int minutes = 60;  // recorded minutes from 00:00 of the day
   tavgen::Codec codec = tavgen::Codec::Jpeg;
   int width = 640;
   int height = 480;
-  int interval_ms = 1000;   // between pictures
-  int extra_frames = 0;     // per entry (MPEG-4 / H.264)
-  int min_recording = 60;   // recording length in minutes: drawn from
-  int max_recording = 60;   //   [min_recording, max_recording]
-  int audio_every = 0;      // every n-th recording has sound; 0: none
+  int interval_ms = 1000;  // between pictures
+  int extra_frames = 0;    // per entry (MPEG-4 / H.264)
+  int min_recording = 60;  // recording length in minutes: drawn from
+  int max_recording = 60;  //   [min_recording, max_recording]
+  int audio_every = 0;     // every n-th recording has sound; 0: none
 };
 
 // "S", "M" or "L"; false for another name.

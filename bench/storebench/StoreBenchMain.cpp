@@ -91,8 +91,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 // One measurement; against the I/O floor (`floor`, when given) on wall and
 // on CPU time: the CPU figure holds on a loaded machine.
 void Print(const char* what, const Measure& m, int64_t files, const Measure* floor) {
-  std::printf("%-22s %s %9.3f s %9.0f files/s %9.1f us/file %9.3f s cpu %8ld KiB peak", what, m.ok ? "  " : "!!",
-              m.seconds, files / m.seconds, m.seconds * 1e6 / static_cast<double>(files), m.cpuSeconds, m.peakKiB);
+  std::printf("%-22s %s %9.3f s %9.0f files/s %9.1f us/file %9.3f s cpu %8ld KiB peak", what,
+              m.ok ? "  " : "!!", m.seconds, files / m.seconds, m.seconds * 1e6 / static_cast<double>(files),
+              m.cpuSeconds, m.peakKiB);
   if (floor != nullptr && floor->seconds > 0 && floor->cpuSeconds > 0)
     std::printf("  %6.2f x floor (cpu %.2f x)", m.seconds / floor->seconds, m.cpuSeconds / floor->cpuSeconds);
   std::printf("\n");
@@ -123,8 +124,9 @@ int main(int argc, char** argv) {
       return result == 0;
     });
     files = storebench::ListRecordingFiles(o.root);
-    std::printf("generated scale %s: %d cameras x %d minutes, %zu files in %.1f s below %s\n", o.scale.name.c_str(),
-                o.scale.cameras, o.scale.minutes, files.size(), made.seconds, o.root.c_str());
+    std::printf("generated scale %s: %d cameras x %d minutes, %zu files in %.1f s below %s\n",
+                o.scale.name.c_str(), o.scale.cameras, o.scale.minutes, files.size(), made.seconds,
+                o.root.c_str());
   }
   if (files.empty()) return 1;
   const int64_t count = static_cast<int64_t>(files.size());
@@ -150,8 +152,8 @@ int main(int argc, char** argv) {
       Print(plain ? "rebuild (plain)" : "rebuild (fast)", rebuilds[p], count, &floor);
     }
     if (rebuilds[0].ok && rebuilds[1].ok)
-      std::printf("fast is %.1f x faster than plain (cpu %.1f x)\n", rebuilds[0].seconds / rebuilds[1].seconds,
-                  rebuilds[0].cpuSeconds / rebuilds[1].cpuSeconds);
+      std::printf("fast is %.1f x faster than plain (cpu %.1f x)\n",
+                  rebuilds[0].seconds / rebuilds[1].seconds, rebuilds[0].cpuSeconds / rebuilds[1].cpuSeconds);
   }
   if (madeRoot && !o.keep) {
     std::error_code ec;

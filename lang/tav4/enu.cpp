@@ -25,8 +25,9 @@ constexpr TavLangString kStrings[] = {
     {72, u"the index database could not be created"},
     {73, u"the index could not be written"},
     {74, u"the index databases could not be merged"},
-    {75, u"The folder path is too long. Choose a folder whose path has at most %1 single-byte "
-         u"(%2 double-byte) characters.\n%3"},
+    {75,
+     u"The folder path is too long. Choose a folder whose path has at most %1 single-byte "
+     u"(%2 double-byte) characters.\n%3"},
     {77, u"Index Recovery"},
     {728, u"Default save folder"},
 };

@@ -51,7 +51,8 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   UniqueFd file(InjectFault(FileOp::Open) ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.Get() < 0) return false;
   struct stat status {};
-  if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || fcntl(file.Get(), F_SETFL, O_RDONLY) != 0)
+  if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(file.Get(), F_SETFL, O_RDONLY) != 0)
     return false;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
@@ -64,8 +65,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   }
 }
 
-bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& contents,
-                           unsigned newFileMode) {
+bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& contents, unsigned newFileMode) {
   // A file reached through a symbolic link is replaced where it lies, and the link stays.
   std::string path = linkOrPath;
   if (char* resolved = realpath(linkOrPath.c_str(), nullptr)) {
@@ -82,8 +82,8 @@ bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& con
   struct stat original {};
   mode_t mode = static_cast<mode_t>(newFileMode);
   if (stat(path.c_str(), &original) == 0) mode = original.st_mode & 07777;
-  bool ok = fchmod(temp.Get(), mode) == 0 && WriteAll(temp.Get(), contents) &&
-            !InjectFault(FileOp::Flush) && fsync(temp.Get()) == 0;
+  bool ok = fchmod(temp.Get(), mode) == 0 && WriteAll(temp.Get(), contents) && !InjectFault(FileOp::Flush) &&
+            fsync(temp.Get()) == 0;
   ok = temp.Close() && ok;
   if (ok && !InjectFault(FileOp::Rename) && rename(tempPath.c_str(), path.c_str()) == 0) {
     SyncFolder(FolderOf(path));

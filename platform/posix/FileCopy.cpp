@@ -62,8 +62,8 @@ void SyncFolderOf(const std::string& path) {
 
 // Flushes and closes the temporary file that `written` says was filled,
 // renames it over the target, and removes it when anything failed.
-bool RenameIntoPlace(UniqueFd& file, bool written, const std::string& temporary,
-                     const std::string& target, const FileCopyOptions& options) {
+bool RenameIntoPlace(UniqueFd& file, bool written, const std::string& temporary, const std::string& target,
+                     const FileCopyOptions& options) {
   bool ok = written && !InjectFault(FileOp::Flush) && ::fsync(file.Get()) == 0;
   ok = file.Close() && ok;
   ok = ok && !InjectFault(FileOp::Rename) && ::rename(temporary.c_str(), target.c_str()) == 0;
@@ -81,8 +81,7 @@ bool RenameIntoPlace(UniqueFd& file, bool written, const std::string& temporary,
 bool CopyFileAtomically(const std::string& source, const std::string& target,
                         const FileCopyOptions& options) {
   // O_NONBLOCK: a FIFO in the source's place must not block the open.
-  UniqueFd in(InjectFault(FileOp::Open) ? -1
-                                          : ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd in(InjectFault(FileOp::Open) ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!in.Valid()) {
     NoteFileError(source);
     return false;

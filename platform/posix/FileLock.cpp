@@ -68,8 +68,7 @@ LockFileResult ExclusiveFileLock::Take(const std::string& path) {
     type = F_RDLCK;
     fd = OpenLockFile(path, O_RDONLY);
     if (fd < 0) {
-      return errno == ENOENT || IsWriteRefusal(errno) ? LockFileResult::ReadOnly
-                                                      : LockFileResult::Failed;
+      return errno == ENOENT || IsWriteRefusal(errno) ? LockFileResult::ReadOnly : LockFileResult::Failed;
     }
   }
   if (fd < 0) return LockFileResult::Failed;

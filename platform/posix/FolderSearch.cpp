@@ -64,8 +64,8 @@ bool IsDirectoryEntry(const std::string& folder, const dirent& entry, EntryType 
 
 }  // namespace
 
-bool SearchFolder(const std::string& folder, const std::string& pattern,
-                  std::vector<FolderEntry>& entries, FolderLink link) {
+bool SearchFolder(const std::string& folder, const std::string& pattern, std::vector<FolderEntry>& entries,
+                  FolderLink link) {
   entries.clear();
   if (detail::IsMadeUnreadable(folder)) return false;
   DirectoryHandle dir(folder.empty() ? std::string(".") : folder, link);

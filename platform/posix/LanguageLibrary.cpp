@@ -42,8 +42,7 @@ bool CopyText(const char16_t* text, std::u16string& out) {
 
 bool TableLooksSound(const TavLangResources* table) {
   if (table == nullptr) return false;
-  if (table->magic != TAV_LANG_MAGIC || table->interfaceVersion != TAV_LANG_INTERFACE_VERSION)
-    return false;
+  if (table->magic != TAV_LANG_MAGIC || table->interfaceVersion != TAV_LANG_INTERFACE_VERSION) return false;
   if (table->stringCount > kMaxEntries || table->imageCount > kMaxEntries ||
       table->dialogTextCount > kMaxEntries)
     return false;
@@ -59,8 +58,8 @@ bool FindImage(const TavLangResources* table, uint32_t kind, uint32_t id, LangIm
   for (uint32_t i = 0; i < table->imageCount; ++i) {
     const TavLangImage& entry = table->images[i];
     if (entry.id != id || entry.kind != kind) continue;
-    if (entry.rgba == nullptr || entry.width == 0 || entry.height == 0 ||
-        entry.width > kMaxImageSide || entry.height > kMaxImageSide)
+    if (entry.rgba == nullptr || entry.width == 0 || entry.height == 0 || entry.width > kMaxImageSide ||
+        entry.height > kMaxImageSide)
       return false;
     size_t bytes = size_t{entry.width} * entry.height * 4;
     image.width = static_cast<int>(entry.width);
@@ -143,14 +142,12 @@ bool LanguageLibrary::FindIcon(uint32_t id, LangImage& image) const {
   return FindImage(m_module->table, TAV_LANG_ICON, id, image);
 }
 
-bool LanguageLibrary::FindDialogText(uint32_t dialogId, uint32_t controlId,
-                                     std::u16string& text) const {
+bool LanguageLibrary::FindDialogText(uint32_t dialogId, uint32_t controlId, std::u16string& text) const {
   text.clear();
   const TavLangResources* table = m_module->table;
   for (uint32_t i = 0; i < table->dialogTextCount; ++i) {
     const TavLangDialogText& entry = table->dialogTexts[i];
-    if (entry.dialog == dialogId && entry.control == controlId)
-      return CopyText(entry.text, text);
+    if (entry.dialog == dialogId && entry.control == controlId) return CopyText(entry.text, text);
   }
   return false;
 }

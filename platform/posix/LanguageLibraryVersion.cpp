@@ -99,9 +99,7 @@ bool FindRecordSection(const FileReader& file, Section& found) {
   return false;
 }
 
-uint16_t Read16(const unsigned char* bytes) {
-  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+uint16_t Read16(const unsigned char* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 }  // namespace
 

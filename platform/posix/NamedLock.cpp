@@ -16,7 +16,8 @@ bool IsGlobal(const std::string& name) { return name.rfind(kGlobalLockPrefix, 0)
 // A lock name may hold any character; the file name keeps letters, digits
 // and "-_." and writes every other byte as "%XX", so no name leaves the folder.
 std::string LockFileName(const std::string& name) {
-  const std::string bare = IsGlobal(name) ? name.substr(std::char_traits<char>::length(kGlobalLockPrefix)) : name;
+  const std::string bare =
+      IsGlobal(name) ? name.substr(std::char_traits<char>::length(kGlobalLockPrefix)) : name;
   static const char kHex[] = "0123456789ABCDEF";
   std::string file;
   for (unsigned char c : bare) {

@@ -63,8 +63,8 @@ int GetPrivateProfileIntA(const std::string& section, const std::string& key, in
   return static_cast<int>(number);
 }
 
-bool WritePrivateProfileStringA(const std::string& section, const std::string& key,
-                                const std::string& value, const std::string& fileName) {
+bool WritePrivateProfileStringA(const std::string& section, const std::string& key, const std::string& value,
+                                const std::string& fileName) {
   if (section.empty() || key.empty() || !IsSafeForOneLine(section) || !IsSafeForOneLine(key) ||
       !IsSafeForOneLine(value) || section.find(']') != std::string::npos ||
       key.find('=') != std::string::npos)

@@ -50,8 +50,8 @@ std::string EncodeNamePart(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '-' || c == '_';
+    bool safe =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (safe) {
       out += static_cast<char>(c);
     } else {
@@ -109,8 +109,7 @@ int ConnectEndpoint(const std::string& path, bool probe, UniqueFd& connection) {
 // A live endpoint: a socket of this user with a listener behind it.
 bool IsLiveEndpoint(const std::string& path) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid())
-    return false;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid()) return false;
   UniqueFd probe;
   return ConnectEndpoint(path, true, probe) == kWindowOk;
 }
@@ -144,8 +143,8 @@ bool ReadAll(int fd, void* data, size_t length, int timeoutMs) {
   return true;
 }
 
-int Deliver(const RecorderWindow& window, uint32_t kind, uint32_t message, uint64_t wParam,
-            int64_t lParam, UniqueFd& connection) {
+int Deliver(const RecorderWindow& window, uint32_t kind, uint32_t message, uint64_t wParam, int64_t lParam,
+            UniqueFd& connection) {
   int rc = ConnectEndpoint(window.endpointPath, false, connection);
   if (rc != kWindowOk) return rc;
   WireMessage wire{kMessageMagic, kind, message, 0, wParam, lParam};
@@ -190,8 +189,7 @@ std::optional<RecorderWindow> FindRecorderWindow(const std::string& windowClass,
     std::string name = entry->d_name;
     bool matches = title ? name == exact
                          : name.compare(0, prefix.size(), prefix) == 0 &&
-                               name.size() > std::strlen(kEndpointSuffix) &&
-                               name.ends_with(kEndpointSuffix);
+                               name.size() > std::strlen(kEndpointSuffix) && name.ends_with(kEndpointSuffix);
     if (!matches) continue;
     std::string path = folder + "/" + name;
     if (!IsLiveEndpoint(path)) continue;  // left behind by a recorder that died
@@ -200,8 +198,8 @@ std::optional<RecorderWindow> FindRecorderWindow(const std::string& windowClass,
   return std::nullopt;
 }
 
-int SendWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam,
-                      int64_t lParam, int64_t* result) {
+int SendWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam, int64_t lParam,
+                      int64_t* result) {
   UniqueFd connection;
   int rc = Deliver(window, kKindSent, message, wParam, lParam, connection);
   if (rc != kWindowOk) return rc;
@@ -212,8 +210,7 @@ int SendWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t w
   return kWindowOk;
 }
 
-int PostWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam,
-                      int64_t lParam) {
+int PostWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam, int64_t lParam) {
   UniqueFd connection;
   return Deliver(window, kKindPosted, message, wParam, lParam, connection);
 }
@@ -269,16 +266,14 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::Create(const std::string& window
   }
   UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (listener.Get() < 0) return nullptr;
-  if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-    return nullptr;
+  if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return nullptr;
   chmod(path.c_str(), 0600);
   if (listen(listener.Get(), 16) != 0) {
     unlink(path.c_str());
     return nullptr;
   }
   rc = kWindowOk;
-  return std::unique_ptr<WindowEndpoint>(
-      new WindowEndpoint(listener.Release(), path, windowClass));
+  return std::unique_ptr<WindowEndpoint>(new WindowEndpoint(listener.Release(), path, windowClass));
 }
 
 WindowEndpoint::WindowEndpoint(int listener, std::string path, std::string windowClass)

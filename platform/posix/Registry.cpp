@@ -32,8 +32,7 @@ std::string DefaultRegistryFile() {
 
 // Creates the folders above `path` (the file itself is not created).
 bool MakeParentFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     std::string folder = path.substr(0, slash);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
@@ -46,8 +45,7 @@ LoadResult LoadDocument(const std::string& path, RegistryDocument& document) {
   std::string text;
   if (!ReadWholeFile(path, text)) {
     struct stat status {};
-    return stat(path.c_str(), &status) != 0 && errno == ENOENT ? LoadResult::Missing
-                                                              : LoadResult::Unreadable;
+    return stat(path.c_str(), &status) != 0 && errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
   }
   document.Parse(text);
   return LoadResult::Loaded;
@@ -57,13 +55,9 @@ LoadResult LoadDocument(const std::string& path, RegistryDocument& document) {
 // could not be read or understood completely must not be overwritten.
 int LoadForChange(const std::string& path, RegistryDocument& document) {
   switch (LoadDocument(path, document)) {
-    case LoadResult::Missing:
-      document.InitEmpty();
-      return kRegOk;
-    case LoadResult::Unreadable:
-      return kRegAccessDenied;
-    case LoadResult::Loaded:
-      return document.IsComplete() ? kRegOk : kRegCorrupt;
+    case LoadResult::Missing: document.InitEmpty(); return kRegOk;
+    case LoadResult::Unreadable: return kRegAccessDenied;
+    case LoadResult::Loaded: return document.IsComplete() ? kRegOk : kRegCorrupt;
   }
   return kRegAccessDenied;
 }

@@ -51,8 +51,7 @@ std::string FindProgramOnPath(const std::string& name) {
     if (!folder.empty()) {
       std::string candidate = JoinPath(folder, name);
       struct stat st {};
-      if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-          access(candidate.c_str(), X_OK) == 0)
+      if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
         return candidate;
     }
     start = end + 1;

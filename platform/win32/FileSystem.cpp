@@ -17,8 +17,9 @@ bool AttributesOf(const std::string& path, bool followLink, DWORD& attributes) {
   attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!followLink || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
-  win32::UniqueHandle target(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  win32::UniqueHandle target(CreateFileW(wide.c_str(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!target.valid() || !GetFileInformationByHandle(target.get(), &info)) return false;
   attributes = info.dwFileAttributes;
@@ -26,7 +27,8 @@ bool AttributesOf(const std::string& path, bool followLink, DWORD& attributes) {
 }
 
 bool IsRegular(DWORD attributes) {
-  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+         0;
 }
 
 }  // namespace
@@ -79,8 +81,8 @@ bool AppendToFileLocked(const std::string& path, const char* data, size_t length
   bool locked = false;
   for (int attempt = 0; attempt < retry.attempts && !locked; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(retry.interval);
-    locked = LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                        &whole) != 0;
+    locked = LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                        MAXDWORD, &whole) != 0;
   }
   if (!locked) return false;
   // The log's own appends: no injected faults, as on POSIX.

@@ -43,7 +43,8 @@ bool ReadFileVersionRecord(const std::string& path, FileVersionRecord& record) {
   if (!GetFileVersionInfoW(file.c_str(), 0, size, resource.data())) return false;
   UINT length = 0;
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(QueryValue(resource, L"\\", length));
-  if (fixed == nullptr || length < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != VS_FFI_SIGNATURE) return false;
+  if (fixed == nullptr || length < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != VS_FFI_SIGNATURE)
+    return false;
   record.version[0] = HIWORD(fixed->dwFileVersionMS);
   record.version[1] = LOWORD(fixed->dwFileVersionMS);
   record.version[2] = HIWORD(fixed->dwFileVersionLS);

@@ -10,7 +10,8 @@ namespace platform {
 
 // The shell's own result, which ShellOpen.h's values mirror.
 int ShellOpen(const std::string& path) {
-  const HINSTANCE result = ShellExecuteW(nullptr, L"open", win32::Widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const HINSTANCE result =
+      ShellExecuteW(nullptr, L"open", win32::Widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return static_cast<int>(reinterpret_cast<intptr_t>(result));
 }
 

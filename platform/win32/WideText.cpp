@@ -24,6 +24,8 @@ std::string Narrow(const std::wstring& utf16) {
   return text;
 }
 
-std::string Narrow(const wchar_t* utf16) { return utf16 == nullptr ? std::string() : Narrow(std::wstring(utf16)); }
+std::string Narrow(const wchar_t* utf16) {
+  return utf16 == nullptr ? std::string() : Narrow(std::wstring(utf16));
+}
 
 }  // namespace platform::win32

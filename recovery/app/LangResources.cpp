@@ -68,8 +68,7 @@ bool ReadInstallLocation(std::string& location) {
     return false;
   platform::RegValue value;
   if (key->Query(kInstallLocationValueName, value) != platform::kRegOk) return false;
-  if (value.type != platform::RegType::String || value.text.size() > kMaxInstallLocationLength)
-    return false;
+  if (value.type != platform::RegType::String || value.text.size() > kMaxInstallLocationLength) return false;
   location = value.text;
   return true;
 }
@@ -86,8 +85,7 @@ std::string CutUtf8(const std::string& text, size_t limit) {
 
 int ReadLanguageValue(const std::string& valueName, bool& readError) {
   std::unique_ptr<platform::RegistryKey> key;
-  if (platform::OpenUserKeyForRead(platform::kRecorderRegistryKey, key) != platform::kRegOk || !key)
-    return 0;
+  if (platform::OpenUserKeyForRead(platform::kRecorderRegistryKey, key) != platform::kRegOk || !key) return 0;
   platform::RegValue value;
   if (key->Query(valueName, value) != platform::kRegOk || value.type != platform::RegType::Dword) {
     readError = true;
@@ -98,8 +96,7 @@ int ReadLanguageValue(const std::string& valueName, bool& readError) {
 
 bool WriteLanguageValue(int code) {
   std::unique_ptr<platform::RegistryKey> key;
-  if (platform::CreateUserKey(platform::kRecorderRegistryKey, key) != platform::kRegOk || !key)
-    return false;
+  if (platform::CreateUserKey(platform::kRecorderRegistryKey, key) != platform::kRegOk || !key) return false;
   return key->SetDword(kLanguageValueName, static_cast<uint32_t>(code)) == platform::kRegOk;
 }
 
@@ -187,9 +184,8 @@ platform::LanguageLibraryHandle LoadLanguageResources(CRecoverLog& log) {
   if (result.bFatal) {
     std::string name = GetLanguageDllName(kFallbackLanguageCode);
     log.WriteLog(kModule, __LINE__, 1, kLogErr, -1, -1, "{3010}Failed to load %s", name.c_str());
-    platform::ShowMessageBox(
-        "Failed to load language dll file.Check the language dll file. (" + name + ")",
-        platform::GetApplicationTitle());
+    platform::ShowMessageBox("Failed to load language dll file.Check the language dll file. (" + name + ")",
+                             platform::GetApplicationTitle());
   }
   return library;
 }
@@ -207,8 +203,8 @@ std::string DescribeLanguageLibrarySearch() {
   const std::string name = GetLanguageDllName(readError ? kFallbackLanguageCode : code);
   std::string text = "no language library: " + key + " in " + where + " gives " + valueName + " " +
                      (readError ? "(unreadable)" : std::to_string(code));
-  text += name.empty() ? " (no such language code)" : ", so " + name + " was looked for in " +
-                                                          platform::GetModuleFolder();
+  text += name.empty() ? " (no such language code)"
+                       : ", so " + name + " was looked for in " + platform::GetModuleFolder();
   std::string installLocation;
   text += ReadInstallLocation(installLocation) ? " and in InstallLocation " + installLocation
                                                : "; InstallLocation is not set";

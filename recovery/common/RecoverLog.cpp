@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr size_t kLineRoom = 1021;    // 1024-byte buffer less "\r\n" and the zero
+constexpr size_t kLineRoom = 1021;  // 1024-byte buffer less "\r\n" and the zero
 constexpr size_t kModuleRoom = 255;
 constexpr uint32_t kHighestLogLevel = 4;
 constexpr int kDefaultLogFileMax = 30;
@@ -168,10 +168,9 @@ void CRecoverLog::DeleteOldLogFiles(const std::string& folder, const std::tm& no
   }
 
   std::string programFolder = ProgramFolderOf(m_strModulePath);
-  int keep = programFolder.empty()
-                 ? kDefaultLogFileMax
-                 : platform::GetPrivateProfileIntA("MAIN", "LogFileMax", kDefaultLogFileMax,
-                                                   programFolder + "etc/config4.ini");
+  int keep = programFolder.empty() ? kDefaultLogFileMax
+                                   : platform::GetPrivateProfileIntA("MAIN", "LogFileMax", kDefaultLogFileMax,
+                                                                     programFolder + "etc/config4.ini");
   if (!todayExists) --keep;
   // A LogFileMax of 0 or less keeps nothing but the file being written,
   // which is never deleted (nor where a file dated later sorts before it).
@@ -191,8 +190,7 @@ std::string CRecoverLog::GetLogTimeStamp() {
   std::tm local{};
   if (!LocalTime(moment, local) || local.tm_mon < 0 || local.tm_mon > 11) return {};
   auto sinceEpoch = moment.time_since_epoch();
-  long long millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+  long long millis = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
   if (millis < 0) millis += 1000;
   char buffer[64];
   std::snprintf(buffer, sizeof(buffer), "%s/%02d/%04d %02d:%02d:%02d.%03d", kMonths[local.tm_mon],

@@ -21,8 +21,8 @@ class CRecoverLog {
   // module, source line, level (compared with the threshold), label kind
   // (kLogInf ... kLogDbg above), camera (-1 none), timer (-1 none),
   // then the message format and its arguments. Never fails its caller.
-  void WriteLog(const char* module, int line, int level, int kind, int camera, int timer,
-                const char* format, ...) RB_PRINTF_FORMAT(8, 9);
+  void WriteLog(const char* module, int line, int level, int kind, int camera, int timer, const char* format,
+                ...) RB_PRINTF_FORMAT(8, 9);
 
   void WriteLogFile(int length, const char* text);
   // Removes the oldest daily files of `folder` so that, with today's file,

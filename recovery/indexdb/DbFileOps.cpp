@@ -52,8 +52,8 @@ bool CDbFileOps::Remove(const std::string& path) {
 
 bool CDbFileOps::MakeWritable(const std::string& path) {
   std::error_code ec;
-  fs::permissions(fs::path(path), fs::perms::owner_read | fs::perms::owner_write,
-                  fs::perm_options::replace, ec);
+  fs::permissions(fs::path(path), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                  ec);
   return !ec;
 }
 

@@ -20,8 +20,8 @@ class CDbFileOps {
   // is left behind.
   virtual bool ReplaceWithCopy(const std::string& from, const std::string& to);
   // An empty hidden temporary file beside `target` for SQLite to fill, with
-  // the permission bits a copy of `modeOf` would get, and its installation: flushed and renamed over `target`. A failed
-  // installation leaves `target` unchanged and removes the temporary file.
+  // the permission bits a copy of `modeOf` would get, and its installation: flushed and renamed over
+  // `target`. A failed installation leaves `target` unchanged and removes the temporary file.
   virtual bool CreateTemporaryBeside(const std::string& target, const std::string& modeOf,
                                      std::string& temporary);
   virtual bool InstallTemporary(const std::string& temporary, const std::string& target);

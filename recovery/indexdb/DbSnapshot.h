@@ -11,8 +11,8 @@ namespace idxdb {
 
 // What the snapshot was doing when it failed, for the log.
 struct SnapshotFailure {
-  int result = 0;             // SQLite result code
-  const char* step = "";      // "open", "read", "backup", ...
+  int result = 0;         // SQLite result code
+  const char* step = "";  // "open", "read", "backup", ...
 };
 
 // Copies the committed content of the existing database `source` into the

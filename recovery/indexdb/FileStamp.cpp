@@ -24,7 +24,8 @@ bool ReadHeader(const std::string& path, std::array<unsigned char, 100>& header)
 
 bool FileStamp::ShowsEveryCommit() const {
   // Bytes 18 and 19 are 1 in rollback-journal mode, 2 in WAL mode.
-  return exists && std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 && header[18] == 1 && header[19] == 1;
+  return exists && std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 && header[18] == 1 &&
+         header[19] == 1;
 }
 
 FileStamp FileStamp::Of(const std::string& path) {

@@ -21,35 +21,35 @@ struct Column {
   Field Record::*field;
 };
 
-inline constexpr auto kIdxColumnTable = std::make_tuple(
-    Column<_struct_idx_info, std::string>{"rec_id", &_struct_idx_info::rec_id},
-    Column<_struct_idx_info, int32_t>{"active_flg", &_struct_idx_info::active_flg},
-    Column<_struct_idx_info, int32_t>{"cam_id", &_struct_idx_info::cam_id},
-    Column<_struct_idx_info, int32_t>{"format", &_struct_idx_info::format},
-    Column<_struct_idx_info, int32_t>{"date", &_struct_idx_info::date},
-    Column<_struct_idx_info, int32_t>{"start_time", &_struct_idx_info::start_time},
-    Column<_struct_idx_info, int32_t>{"end_time", &_struct_idx_info::end_time},
-    Column<_struct_idx_info, int32_t>{"rec_trigger", &_struct_idx_info::rec_trigger},
-    Column<_struct_idx_info, int32_t>{"rec_mode", &_struct_idx_info::rec_mode},
-    Column<_struct_idx_info, std::string>{"keyword1", &_struct_idx_info::keyword1},
-    Column<_struct_idx_info, std::string>{"keyword2", &_struct_idx_info::keyword2},
-    Column<_struct_idx_info, int64_t>{"rec_size", &_struct_idx_info::rec_size},
-    Column<_struct_idx_info, int32_t>{"sound", &_struct_idx_info::sound},
-    Column<_struct_idx_info, int32_t>{"resolution", &_struct_idx_info::resolution},
-    Column<_struct_idx_info, int32_t>{"quality", &_struct_idx_info::quality},
-    Column<_struct_idx_info, int32_t>{"img_total", &_struct_idx_info::img_total},
-    Column<_struct_idx_info, int32_t>{"interval", &_struct_idx_info::interval});
+inline constexpr auto kIdxColumnTable =
+    std::make_tuple(Column<_struct_idx_info, std::string>{"rec_id", &_struct_idx_info::rec_id},
+                    Column<_struct_idx_info, int32_t>{"active_flg", &_struct_idx_info::active_flg},
+                    Column<_struct_idx_info, int32_t>{"cam_id", &_struct_idx_info::cam_id},
+                    Column<_struct_idx_info, int32_t>{"format", &_struct_idx_info::format},
+                    Column<_struct_idx_info, int32_t>{"date", &_struct_idx_info::date},
+                    Column<_struct_idx_info, int32_t>{"start_time", &_struct_idx_info::start_time},
+                    Column<_struct_idx_info, int32_t>{"end_time", &_struct_idx_info::end_time},
+                    Column<_struct_idx_info, int32_t>{"rec_trigger", &_struct_idx_info::rec_trigger},
+                    Column<_struct_idx_info, int32_t>{"rec_mode", &_struct_idx_info::rec_mode},
+                    Column<_struct_idx_info, std::string>{"keyword1", &_struct_idx_info::keyword1},
+                    Column<_struct_idx_info, std::string>{"keyword2", &_struct_idx_info::keyword2},
+                    Column<_struct_idx_info, int64_t>{"rec_size", &_struct_idx_info::rec_size},
+                    Column<_struct_idx_info, int32_t>{"sound", &_struct_idx_info::sound},
+                    Column<_struct_idx_info, int32_t>{"resolution", &_struct_idx_info::resolution},
+                    Column<_struct_idx_info, int32_t>{"quality", &_struct_idx_info::quality},
+                    Column<_struct_idx_info, int32_t>{"img_total", &_struct_idx_info::img_total},
+                    Column<_struct_idx_info, int32_t>{"interval", &_struct_idx_info::interval});
 
-inline constexpr auto kCntColumnTable = std::make_tuple(
-    Column<_struct_cnt_info, std::string>{"rec_id", &_struct_cnt_info::rec_id},
-    Column<_struct_cnt_info, int32_t>{"cam_id", &_struct_cnt_info::cam_id},
-    Column<_struct_cnt_info, int32_t>{"hour", &_struct_cnt_info::hour},
-    Column<_struct_cnt_info, int32_t>{"minute", &_struct_cnt_info::minute},
-    Column<_struct_cnt_info, int32_t>{"start_time", &_struct_cnt_info::start_time},
-    Column<_struct_cnt_info, int32_t>{"end_time", &_struct_cnt_info::end_time},
-    Column<_struct_cnt_info, int64_t>{"size", &_struct_cnt_info::size},
-    Column<_struct_cnt_info, int32_t>{"img", &_struct_cnt_info::img},
-    Column<_struct_cnt_info, std::string>{"reserve01", &_struct_cnt_info::reserve01});
+inline constexpr auto kCntColumnTable =
+    std::make_tuple(Column<_struct_cnt_info, std::string>{"rec_id", &_struct_cnt_info::rec_id},
+                    Column<_struct_cnt_info, int32_t>{"cam_id", &_struct_cnt_info::cam_id},
+                    Column<_struct_cnt_info, int32_t>{"hour", &_struct_cnt_info::hour},
+                    Column<_struct_cnt_info, int32_t>{"minute", &_struct_cnt_info::minute},
+                    Column<_struct_cnt_info, int32_t>{"start_time", &_struct_cnt_info::start_time},
+                    Column<_struct_cnt_info, int32_t>{"end_time", &_struct_cnt_info::end_time},
+                    Column<_struct_cnt_info, int64_t>{"size", &_struct_cnt_info::size},
+                    Column<_struct_cnt_info, int32_t>{"img", &_struct_cnt_info::img},
+                    Column<_struct_cnt_info, std::string>{"reserve01", &_struct_cnt_info::reserve01});
 
 // Calls `visit(index, column)` for each column of `table` in order.
 template <typename Table, typename Visit>
@@ -67,7 +67,8 @@ template <const auto& Table>
 constexpr auto JoinColumnNames() {
   constexpr size_t kLength = [] {
     size_t length = 0;
-    ForEachColumn(Table, [&](int, const auto& column) { length += std::string_view(column.name).size() + 1; });
+    ForEachColumn(Table,
+                  [&](int, const auto& column) { length += std::string_view(column.name).size() + 1; });
     return length;  // the last comma's place holds the terminator
   }();
   std::array<char, kLength> text{};

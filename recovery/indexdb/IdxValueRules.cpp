@@ -35,6 +35,8 @@ bool IsUpperHexText(const std::string& text) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
-bool IsValidKeyword(const std::string& text) { return text.size() <= kMaxKeywordLength && IsUpperHexText(text); }
+bool IsValidKeyword(const std::string& text) {
+  return text.size() <= kMaxKeywordLength && IsUpperHexText(text);
+}
 
 }  // namespace idxdb

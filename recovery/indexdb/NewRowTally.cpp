@@ -8,7 +8,8 @@
 namespace idxdb {
 
 size_t CNewRowTally::KeyHash::operator()(const Key& key) const {
-  return std::hash<std::string_view>{}(key.first) ^ (static_cast<size_t>(static_cast<uint32_t>(key.second)) * 0x9E3779B97F4A7C15ULL);
+  return std::hash<std::string_view>{}(key.first) ^
+         (static_cast<size_t>(static_cast<uint32_t>(key.second)) * 0x9E3779B97F4A7C15ULL);
 }
 
 void CNewRowTally::Start(uint32_t counter) {
@@ -56,7 +57,8 @@ void CNewRowTally::AddCommitted(const std::vector<_struct_cnt_info>& rows, uint3
 std::vector<size_t> CNewRowTally::OrderByKey() const {
   // ORDER BY rec_id,cam_id: bytes compared as memcmp (BINARY), then the integer.
   const auto less = [this](size_t a, size_t b) {
-    return Key(m_recordings[a].rec_id, m_recordings[a].cam_id) < Key(m_recordings[b].rec_id, m_recordings[b].cam_id);
+    return Key(m_recordings[a].rec_id, m_recordings[a].cam_id) <
+           Key(m_recordings[b].rec_id, m_recordings[b].cam_id);
   };
   std::vector<size_t> order(m_recordings.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -90,9 +92,9 @@ void CNewRowTally::TakeTotals(std::vector<RecordingTotals>& out) {
   for (size_t position : order) {
     Recording& recording = m_recordings[position];
     // Read back as sqlite3_column_int would: the low 32 bits.
-    out.push_back(RecordingTotals{std::move(recording.rec_id), recording.cam_id, static_cast<int32_t>(recording.start),
-                                  static_cast<int32_t>(recording.end), recording.size,
-                                  static_cast<int32_t>(recording.img)});
+    out.push_back(RecordingTotals{std::move(recording.rec_id), recording.cam_id,
+                                  static_cast<int32_t>(recording.start), static_cast<int32_t>(recording.end),
+                                  recording.size, static_cast<int32_t>(recording.img)});
   }
   // The texts have moved out.
   Invalidate();

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "recovery/indexdb/FileStamp.h"
 #include "recovery/common/IdxRecords.h"
+#include "recovery/indexdb/FileStamp.h"
 #include "recovery/indexdb/RecordingTotals.h"
 
 namespace idxdb {

@@ -104,7 +104,8 @@ void COldMinuteReserves::GroupMinutes() {
 }
 
 uint64_t COldMinuteReserves::Hash(std::string_view recId, int32_t camId) {
-  const uint64_t h = (std::hash<std::string_view>{}(recId) ^ static_cast<uint32_t>(camId)) * 0x9E3779B97F4A7C15ULL;
+  const uint64_t h =
+      (std::hash<std::string_view>{}(recId) ^ static_cast<uint32_t>(camId)) * 0x9E3779B97F4A7C15ULL;
   return h ^ (h >> 32);
 }
 
@@ -119,7 +120,8 @@ uint32_t COldMinuteReserves::FindRecording(std::string_view recId, int32_t camId
   const uint32_t tag = static_cast<uint32_t>(hash >> 32);
   const size_t mask = m_slots.size() - 1;
   for (size_t slot = hash & mask; m_slots[slot].index != 0; slot = (slot + 1) & mask) {
-    if (m_slots[slot].tag == tag && IsRecording(m_slots[slot].index - 1, recId, camId)) return m_slots[slot].index - 1;
+    if (m_slots[slot].tag == tag && IsRecording(m_slots[slot].index - 1, recId, camId))
+      return m_slots[slot].index - 1;
   }
   return kNone;
 }
@@ -183,9 +185,9 @@ void COldMinuteReserves::GrowSlots() {
 }
 
 size_t COldMinuteReserves::MemoryBytes() const {
-  return m_texts.capacity() + m_recordings.capacity() * sizeof(Recording) + m_slots.capacity() * sizeof(Slot) +
-         m_minutes.capacity() * sizeof(Minute) + m_rowMinutes.capacity() * sizeof(Minute) +
-         m_rowRecordings.capacity() * sizeof(uint32_t);
+  return m_texts.capacity() + m_recordings.capacity() * sizeof(Recording) +
+         m_slots.capacity() * sizeof(Slot) + m_minutes.capacity() * sizeof(Minute) +
+         m_rowMinutes.capacity() * sizeof(Minute) + m_rowRecordings.capacity() * sizeof(uint32_t);
 }
 
 }  // namespace idxdb

@@ -9,7 +9,7 @@
 namespace idxdb {
 
 inline constexpr int kOldMinuteRowFound = 0;
-inline constexpr int kOldMinuteRowNone = -1;      // no usable row for the key
+inline constexpr int kOldMinuteRowNone = -1;     // no usable row for the key
 inline constexpr int kOldMinuteRowNoTable = -2;  // no database, not SQLite, or not the tool's cnt_tb
 
 // Looks up the first cnt_tb row, in the table's row order, of the backup

@@ -32,7 +32,8 @@ void COldRecordings::OrderByKey() {
   m_order.resize(m_rows.size());
   std::iota(m_order.begin(), m_order.end(), size_t{0});
   const auto less = [this](size_t a, size_t b) { return KeyOf(a) < KeyOf(b); };
-  if (!std::is_sorted(m_order.begin(), m_order.end(), less)) std::stable_sort(m_order.begin(), m_order.end(), less);
+  if (!std::is_sorted(m_order.begin(), m_order.end(), less))
+    std::stable_sort(m_order.begin(), m_order.end(), less);
   m_next = 0;
 }
 

@@ -46,7 +46,8 @@ bool IsPlainTable(sqlite3* db, const char* table, const char* createSql) {
   int rc;
   while ((rc = master.Step()) == SQLITE_ROW) {
     if (Lower(master.ColumnText(1)) != table) continue;
-    if (master.ColumnText(0) != "table" || NormalizedSchema(master.ColumnText(2)) != NormalizedSchema(createSql))
+    if (master.ColumnText(0) != "table" ||
+        NormalizedSchema(master.ColumnText(2)) != NormalizedSchema(createSql))
       return false;
     ++tables;
   }

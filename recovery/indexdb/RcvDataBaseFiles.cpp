@@ -52,7 +52,8 @@ int CRcvDataBaseManager::TakeBackup() {
     return 0;
   }
   std::string temporary;
-  if (!m_pFileOps->CreateTemporaryBeside(m_strBakDBPath, m_strDBPath, temporary)) return BackupFailed(-1, "temporary file");
+  if (!m_pFileOps->CreateTemporaryBeside(m_strBakDBPath, m_strDBPath, temporary))
+    return BackupFailed(-1, "temporary file");
   idxdb::SnapshotFailure failure;
   int rc = idxdb::SnapshotDatabase(m_strDBPath, temporary, BusyTimeout(kBackupBusyTimeoutMs), failure);
   if (rc != SQLITE_OK) {
@@ -118,7 +119,8 @@ int CRcvDataBaseManager::FinalizeDataBase() {
   if (!m_pFileOps->IsPresent(m_strNewDBPath)) {
     // The merge found nothing and removed every file of the day: nothing
     // to install. A backup without a new database is no such day.
-    if (m_pFileOps->IsPresent(m_strBakDBPath)) result = SwapFailed("FinalizeDataBase", "missing", m_strNewDBPath);
+    if (m_pFileOps->IsPresent(m_strBakDBPath))
+      result = SwapFailed("FinalizeDataBase", "missing", m_strNewDBPath);
   } else if (!RemoveJournalFiles(m_strDBPath, failedPath)) {
     result = SwapFailed("FinalizeDataBase", "delete", failedPath);
   } else if (!m_pFileOps->ReplaceWithCopy(m_strNewDBPath, m_strDBPath)) {
@@ -140,7 +142,8 @@ int CRcvDataBaseManager::CancelDataBase() {
     // No backup of this initialisation: the day had no database, or its
     // database could not be backed up and so was never touched. A current
     // database stays as it is; only the unfinished new database goes.
-    if (!RemoveDayFile(m_strNewDBPath, failedPath)) result = SwapFailed("CancelDataBase", "delete", failedPath);
+    if (!RemoveDayFile(m_strNewDBPath, failedPath))
+      result = SwapFailed("CancelDataBase", "delete", failedPath);
   } else if (IsCurrentAsBackedUp()) {
     // The run never writes the current database, so it is normally still
     // the file that was backed up: it stays byte for byte.
@@ -175,13 +178,14 @@ int CRcvDataBaseManager::DeleteDataBaseAll() {
   m_bBackupTaken = false;
   int result = 0;
   std::string failedPath;
-  if (!RemoveDayFile(m_strDBPath, failedPath))
+  if (!RemoveDayFile(m_strDBPath, failedPath)) result = SwapFailed("DeleteDataBaseAll", "delete", failedPath);
+  failedPath.clear();
+  if (!RemoveDayFile(m_strNewDBPath, failedPath))
     result = SwapFailed("DeleteDataBaseAll", "delete", failedPath);
   failedPath.clear();
-  if (!RemoveDayFile(m_strNewDBPath, failedPath)) result = SwapFailed("DeleteDataBaseAll", "delete", failedPath);
-  failedPath.clear();
   m_pFileOps->MakeWritable(m_strBakDBPath);
-  if (!RemoveDayFile(m_strBakDBPath, failedPath)) result = SwapFailed("DeleteDataBaseAll", "delete", failedPath);
+  if (!RemoveDayFile(m_strBakDBPath, failedPath))
+    result = SwapFailed("DeleteDataBaseAll", "delete", failedPath);
   DB_LOG(kLogInf, "{1102}DeleteDataBaseAll() [date:%d]", m_nDate);
   return result;
 }

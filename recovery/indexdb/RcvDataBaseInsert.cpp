@@ -29,10 +29,9 @@ int CRcvDataBaseManager::InsertCntRows(const std::vector<_struct_cnt_info>& rows
     int rc = CreateCntTable();
     if (rc != SQLITE_OK) DB_LOG(kLogErr, "{3100}CreateCntTable() [err:%d][date:%d]", rc, m_nDate);
   }
-  const RowInsertion insertion{idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount, rowsPerStatement,
-                               [&](idxdb::SqliteStatement& stmt, int first, size_t i) {
-                                 idxdb::BindCntRow(stmt, rows[i], first);
-                               }};
+  const RowInsertion insertion{
+      idxdb::kCntTableName, idxdb::kCntColumns, idxdb::kCntColumnCount, rowsPerStatement,
+      [&](idxdb::SqliteStatement& stmt, int first, size_t i) { idxdb::BindCntRow(stmt, rows[i], first); }};
   bool clean = false;
   int rc = InsertRowsInTransaction(insertion, rows.size(), clean);
   TallyInsertedRows(rows, rc == 0 && clean);
@@ -46,8 +45,7 @@ void CRcvDataBaseManager::TallyInsertedRows(const std::vector<_struct_cnt_info>&
   uint32_t counter = 0;
   if (clean && idxdb::ReadChangeCounter(m_strNewDBPath, counter) && counter == expected)
     m_newRows.AddCommitted(rows, counter);
-  else
-    m_newRows.Invalidate();
+  else m_newRows.Invalidate();
 }
 
 int CRcvDataBaseManager::InsertIDXArray(const std::vector<_struct_idx_info>& rows) {
@@ -60,20 +58,21 @@ int CRcvDataBaseManager::InsertIdxRows(const std::vector<_struct_idx_info>& rows
     int rc = CreateIdxTable();
     if (rc != SQLITE_OK) DB_LOG(kLogErr, "{3108}CreateIdxTable() [err:%d][date:%d]", rc, m_nDate);
   }
-  const RowInsertion insertion{idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount, rowsPerStatement,
-                               [&](idxdb::SqliteStatement& stmt, int first, size_t i) {
-                                 idxdb::BindIdxRow(stmt, rows[i], first);
-                               }};
+  const RowInsertion insertion{
+      idxdb::kIdxTableName, idxdb::kIdxColumns, idxdb::kIdxColumnCount, rowsPerStatement,
+      [&](idxdb::SqliteStatement& stmt, int first, size_t i) { idxdb::BindIdxRow(stmt, rows[i], first); }};
   bool clean = false;
   return InsertRowsInTransaction(insertion, rows.size(), clean);
 }
 
 int CRcvDataBaseManager::NotCommitted(const RowInsertion& insertion, size_t rowCount, int result) {
-  DB_LOG(kLogErr, "{3112}Rows not committed [table:%s][rows:%zu][date:%d]", insertion.table, rowCount, m_nDate);
+  DB_LOG(kLogErr, "{3112}Rows not committed [table:%s][rows:%zu][date:%d]", insertion.table, rowCount,
+         m_nDate);
   return result;
 }
 
-int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, size_t rowCount, bool& clean) {
+int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, size_t rowCount,
+                                                 bool& clean) {
   clean = false;
   idxdb::SqliteConnection db;
   if (OpenNewDataBase(db) != SQLITE_OK) return NotCommitted(insertion, rowCount, -1);
@@ -87,7 +86,8 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, 
   // the next run of an interrupted day deletes it before it starts.
   sqlite3_exec(db.get(), "PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);
   idxdb::SqliteStatement stmt;
-  int rc = stmt.Prepare(db.get(), idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount));
+  int rc = stmt.Prepare(db.get(),
+                        idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount));
   if (rc != SQLITE_OK) {
     DB_LOG(kLogErr, "{3102}sqlite3_prepare() [err:%d][date:%d]", rc, m_nDate);
     CloseLogged(db);
@@ -150,7 +150,8 @@ int CRcvDataBaseManager::EndFailedInsertion(idxdb::SqliteConnection& db, idxdb::
   return NotCommitted(insertion, rowCount, result);
 }
 
-int CRcvDataBaseManager::InsertBatch(idxdb::SqliteStatement& batch, const RowInsertion& insertion, size_t first) {
+int CRcvDataBaseManager::InsertBatch(idxdb::SqliteStatement& batch, const RowInsertion& insertion,
+                                     size_t first) {
   batch.Reset();
   for (int r = 0; r < insertion.rowsPerStatement; ++r)
     insertion.bind(batch, 1 + r * insertion.columnCount, first + static_cast<size_t>(r));
@@ -163,8 +164,8 @@ int CRcvDataBaseManager::InsertBatch(idxdb::SqliteStatement& batch, const RowIns
   return rc;
 }
 
-int CRcvDataBaseManager::InsertEachRow(idxdb::SqliteStatement& stmt, const RowInsertion& insertion, size_t begin,
-                                       size_t end, bool& skipped) {
+int CRcvDataBaseManager::InsertEachRow(idxdb::SqliteStatement& stmt, const RowInsertion& insertion,
+                                       size_t begin, size_t end, bool& skipped) {
   int failure = SQLITE_OK;
   for (size_t i = begin; i < end && failure == SQLITE_OK; ++i) {
     stmt.Reset();
@@ -172,10 +173,8 @@ int CRcvDataBaseManager::InsertEachRow(idxdb::SqliteStatement& stmt, const RowIn
     const int rc = stmt.Step();
     if (rc == SQLITE_DONE) continue;
     DB_LOG(kLogErr, "{3104}sqlite3_step() [err:%d][date:%d]", rc, m_nDate);
-    if (idxdb::IsRowRefusedForItsContent(rc))
-      skipped = true;
-    else
-      failure = rc;
+    if (idxdb::IsRowRefusedForItsContent(rc)) skipped = true;
+    else failure = rc;
   }
   // Reset so the statement holds no read or write of the transaction open.
   stmt.Reset();

@@ -102,7 +102,8 @@ int CRcvDataBaseManager::InitializeDataBase(int day, const std::string& folder) 
   m_strNewDBPath = base + "_new.db";
   m_strBakDBPath = base + "_bak.db";
 
-  if (make_path_folders(m_strDBPath) == -1) DB_LOG(kLogErr, "{3011}_mkdir() Error [path:%s]", m_strDBPath.c_str());
+  if (make_path_folders(m_strDBPath) == -1)
+    DB_LOG(kLogErr, "{3011}_mkdir() Error [path:%s]", m_strDBPath.c_str());
   // A day whose database exists but could not be backed up is not rebuilt:
   // nothing of it has been touched, and the caller fails the day.
   int rc = TakeBackup();

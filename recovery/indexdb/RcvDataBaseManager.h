@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "recovery/common/IdxRecords.h"
 #include "recovery/common/PrintfFormat.h"
 #include "recovery/common/RecoverLog.h"
 #include "recovery/common/RunState.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/FileStamp.h"
-#include "recovery/common/IdxRecords.h"
 #include "recovery/indexdb/NewRowTally.h"
 #include "recovery/indexdb/OldMinuteReserves.h"
 #include "recovery/indexdb/SqliteHandles.h"
@@ -30,7 +30,7 @@
 namespace idxdb {
 class CProbedValues;
 struct SnapshotFailure;
-}
+}  // namespace idxdb
 
 class CRcvDataBaseManager {
  public:
@@ -94,9 +94,9 @@ class CRcvDataBaseManager {
   void SetLogObserverForTesting(std::function<void(int kind, const std::string& text)> observer);
   // Which way the fast carry-over and merge went, counted since construction.
   struct FastPathCounts {
-    int oldMinuteReads = 0;  // whole reads of the backup's cnt_tb into memory
-    int totalsFromTally = 0;  // merges that took the totals kept while inserting
-    int totalsFromScan = 0;   // merges that summed the new cnt_tb in one read
+    int oldMinuteReads = 0;      // whole reads of the backup's cnt_tb into memory
+    int totalsFromTally = 0;     // merges that took the totals kept while inserting
+    int totalsFromScan = 0;      // merges that summed the new cnt_tb in one read
     int mergesPerRecording = 0;  // fast merges that went recording by recording
   };
   const FastPathCounts& FastPathCountsForTesting() const { return m_fastPathCounts; }
@@ -161,9 +161,9 @@ class CRcvDataBaseManager {
   int InsertIdxRows(const std::vector<_struct_idx_info>& rows, int rowsPerStatement);
   // A recording's old row as a merge looked it up.
   struct OldRowLookup {
-    int result = -1;                         // 0 when `row` is the old row
-    const _struct_idx_info* row = nullptr;   // valid until the next lookup
-    bool unreadable = false;                 // the backup exists but could not be read
+    int result = -1;                        // 0 when `row` is the old row
+    const _struct_idx_info* row = nullptr;  // valid until the next lookup
+    bool unreadable = false;                // the backup exists but could not be read
   };
   // What differs between the two merges: where the recordings, their totals
   // and their old rows come from.
@@ -210,8 +210,8 @@ class CRcvDataBaseManager {
                     bool& skipped);
   // Rolls back what is left of a failed insertion, closes, logs the rows
   // lost and gives `result`.
-  int EndFailedInsertion(idxdb::SqliteConnection& db, idxdb::SqliteStatement& stmt, const RowInsertion& insertion,
-                         size_t rowCount, int result);
+  int EndFailedInsertion(idxdb::SqliteConnection& db, idxdb::SqliteStatement& stmt,
+                         const RowInsertion& insertion, size_t rowCount, int result);
   int NotCommitted(const RowInsertion& insertion, size_t rowCount, int result);
   int OpenNewDataBase(idxdb::SqliteConnection& db);
   void CloseLogged(idxdb::SqliteConnection& db);
@@ -222,7 +222,8 @@ class CRcvDataBaseManager {
   static void TakeOverProbedValues(const idxdb::CProbedValues& probed, _struct_idx_info& record);
   // Fills a recording from its old row or, without one, from the probed
   // values, and marks it unconfirmed where the old row cannot vouch for it.
-  void CompleteRecording(const OldRowLookup& old, const idxdb::CProbedValues& probed, _struct_idx_info& record);
+  void CompleteRecording(const OldRowLookup& old, const idxdb::CProbedValues& probed,
+                         _struct_idx_info& record);
   void Log(int line, int kind, const char* format, ...) RB_PRINTF_FORMAT(4, 5);
 
   // The backup's old minute rows, read once per day by the fast carry-over

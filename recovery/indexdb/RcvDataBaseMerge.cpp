@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr const char kSelectRecordingsSql[] = "SELECT DISTINCT rec_id,cam_id FROM cnt_tb ORDER BY rec_id,cam_id;";
+constexpr const char kSelectRecordingsSql[] =
+    "SELECT DISTINCT rec_id,cam_id FROM cnt_tb ORDER BY rec_id,cam_id;";
 constexpr const char kSelectTotalsSql[] =
     "SELECT MIN(start_time),MAX(end_time),SUM(size),SUM(img) FROM cnt_tb WHERE rec_id=? AND cam_id=?;";
 
@@ -32,10 +33,8 @@ namespace {
 
 // Takes `value` over when `valid`; otherwise notes the mismatch.
 void TakeOverIfValid(bool valid, int32_t value, int32_t& target, bool& changed) {
-  if (valid)
-    target = value;
-  else
-    changed = true;
+  if (valid) target = value;
+  else changed = true;
 }
 
 }  // namespace
@@ -167,20 +166,17 @@ bool CRcvDataBaseManager::TakeOverOldValues(const _struct_idx_info& old, _struct
   TakeOverIfValid(IsValidInterval(old.interval), old.interval, record.interval, changed);
   TakeOverIfValid(IsValidRecMode(old.rec_mode), old.rec_mode, record.rec_mode, changed);
   TakeOverIfValid(IsValidRecTrigger(old.rec_trigger), old.rec_trigger, record.rec_trigger, changed);
-  if (IsValidKeyword(old.keyword1))
-    record.keyword1 = old.keyword1;
-  else
-    changed = true;
-  if (IsValidKeyword(old.keyword2))
-    record.keyword2 = old.keyword2;
-  else
-    changed = true;
+  if (IsValidKeyword(old.keyword1)) record.keyword1 = old.keyword1;
+  else changed = true;
+  if (IsValidKeyword(old.keyword2)) record.keyword2 = old.keyword2;
+  else changed = true;
   return changed;
 }
 
 void CRcvDataBaseManager::TakeOverProbedValues(const idxdb::CProbedValues& probed, _struct_idx_info& record) {
   if (probed.HasSound(record)) record.sound = 1;
-  if (const _struct_resolution_info* resolution = probed.Resolution(record)) record.resolution = resolution->resolution;
+  if (const _struct_resolution_info* resolution = probed.Resolution(record))
+    record.resolution = resolution->resolution;
 }
 
 void CRcvDataBaseManager::CompleteRecording(const OldRowLookup& old, const idxdb::CProbedValues& probed,
@@ -283,7 +279,8 @@ bool CRcvDataBaseManager::TotalsFromTally(std::vector<idxdb::RecordingTotals>& o
   // no commit can slip in between; and a database the merge could not read
   // is left to the reads that report it.
   idxdb::SqliteStatement read;
-  if (read.Prepare(db.get(), "SELECT max(rowid) FROM cnt_tb;") != SQLITE_OK || read.Step() != SQLITE_ROW) return false;
+  if (read.Prepare(db.get(), "SELECT max(rowid) FROM cnt_tb;") != SQLITE_OK || read.Step() != SQLITE_ROW)
+    return false;
   uint32_t counter = 0;
   if (!idxdb::ReadChangeCounter(m_strNewDBPath, counter) || counter != m_newRows.counter()) return false;
   m_newRows.TakeTotals(out);

@@ -14,7 +14,8 @@
 namespace idxdb {
 namespace {
 
-constexpr const char kSelectMinuteValuesSql[] = "SELECT rec_id,cam_id,start_time,end_time,size,img FROM cnt_tb;";
+constexpr const char kSelectMinuteValuesSql[] =
+    "SELECT rec_id,cam_id,start_time,end_time,size,img FROM cnt_tb;";
 
 // One recording's totals as SQLite's MIN, MAX and SUM keep them (64 bits).
 struct Accumulated {
@@ -25,7 +26,8 @@ struct Accumulated {
 
 struct KeyHash {
   size_t operator()(const std::pair<std::string_view, int64_t>& key) const {
-    return std::hash<std::string_view>{}(key.first) ^ (static_cast<size_t>(key.second) * 0x9E3779B97F4A7C15ULL);
+    return std::hash<std::string_view>{}(key.first) ^
+           (static_cast<size_t>(key.second) * 0x9E3779B97F4A7C15ULL);
   }
 };
 
@@ -51,11 +53,13 @@ bool SumMinuteRows(sqlite3* db, std::vector<Accumulated>& out) {
       if (stmt.Column(column).Type() != SQLITE_INTEGER) return false;
     const std::string_view recId = stmt.Column(0).Text();  // a UTF-8 table: the text itself
     const int64_t camId = stmt.Column(1).Int64();
-    if (camId < std::numeric_limits<int32_t>::min() || camId > std::numeric_limits<int32_t>::max()) return false;
+    if (camId < std::numeric_limits<int32_t>::min() || camId > std::numeric_limits<int32_t>::max())
+      return false;
     const int64_t start = stmt.Column(2).Int64(), end = stmt.Column(3).Int64();
     const int64_t size = stmt.Column(4).Int64(), img = stmt.Column(5).Int64();
     // Minute rows of one recording usually follow each other.
-    if (last == std::numeric_limits<size_t>::max() || sums[last].cam_id != camId || sums[last].rec_id != recId) {
+    if (last == std::numeric_limits<size_t>::max() || sums[last].cam_id != camId ||
+        sums[last].rec_id != recId) {
       auto found = index.find({recId, camId});
       if (found == index.end()) {
         sums.push_back(Accumulated{std::string(recId), camId, start, end, 0, 0});
@@ -68,7 +72,8 @@ bool SumMinuteRows(sqlite3* db, std::vector<Accumulated>& out) {
     Accumulated& a = sums[last];
     a.start = std::min(a.start, start);
     a.end = std::max(a.end, end);
-    if (__builtin_add_overflow(a.size, size, &a.size) || __builtin_add_overflow(a.img, img, &a.img)) return false;
+    if (__builtin_add_overflow(a.size, size, &a.size) || __builtin_add_overflow(a.img, img, &a.img))
+      return false;
   }
   if (rc != SQLITE_DONE) return false;
   index.clear();
@@ -91,8 +96,9 @@ bool ReadAllTotals(const std::string& newDbPath, std::vector<RecordingTotals>& o
   out.reserve(summed.size());
   for (Accumulated& a : summed) {
     // Read back as sqlite3_column_int would: the low 32 bits.
-    out.push_back(RecordingTotals{std::move(a.rec_id), static_cast<int32_t>(a.cam_id), static_cast<int32_t>(a.start),
-                                  static_cast<int32_t>(a.end), a.size, static_cast<int32_t>(a.img)});
+    out.push_back(RecordingTotals{std::move(a.rec_id), static_cast<int32_t>(a.cam_id),
+                                  static_cast<int32_t>(a.start), static_cast<int32_t>(a.end), a.size,
+                                  static_cast<int32_t>(a.img)});
   }
   return db.Close() == SQLITE_OK;
 }

@@ -10,7 +10,9 @@ void BindValue(SqliteStatement& stmt, int index, const std::string& value) { stm
 void BindValue(SqliteStatement& stmt, int index, int32_t value) { stmt.BindInt(index, value); }
 void BindValue(SqliteStatement& stmt, int index, int64_t value) { stmt.BindInt64(index, value); }
 
-void ReadValue(const SqliteStatement& stmt, int column, std::string& value) { value = stmt.ColumnText(column); }
+void ReadValue(const SqliteStatement& stmt, int column, std::string& value) {
+  value = stmt.ColumnText(column);
+}
 void ReadValue(const SqliteStatement& stmt, int column, int32_t& value) { value = stmt.ColumnInt(column); }
 void ReadValue(const SqliteStatement& stmt, int column, int64_t& value) { value = stmt.ColumnInt64(column); }
 
@@ -20,7 +22,8 @@ void ReadValue(const ColumnValue& column, int64_t& value) { value = column.Int64
 
 template <typename Table, typename Record>
 void BindRow(const Table& table, SqliteStatement& stmt, const Record& row, int first) {
-  ForEachColumn(table, [&](int index, const auto& column) { BindValue(stmt, first + index, row.*column.field); });
+  ForEachColumn(table,
+                [&](int index, const auto& column) { BindValue(stmt, first + index, row.*column.field); });
 }
 
 template <typename Table, typename Record>
@@ -46,9 +49,13 @@ void BindIdxRow(SqliteStatement& stmt, const _struct_idx_info& row, int first) {
   BindRow(kIdxColumnTable, stmt, row, first);
 }
 
-void ReadCntRow(const SqliteStatement& stmt, _struct_cnt_info& record) { ReadRow(kCntColumnTable, stmt, record); }
+void ReadCntRow(const SqliteStatement& stmt, _struct_cnt_info& record) {
+  ReadRow(kCntColumnTable, stmt, record);
+}
 
-void ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) { ReadRow(kIdxColumnTable, stmt, record); }
+void ReadIdxRow(const SqliteStatement& stmt, _struct_idx_info& record) {
+  ReadRow(kIdxColumnTable, stmt, record);
+}
 
 void ReadIdxRowValues(const SqliteStatement& stmt, _struct_idx_info& record) {
   ForEachColumn(kIdxColumnTable,

@@ -15,10 +15,8 @@ bool IsRowRefusedForItsContent(int sqliteResult) {
     case SQLITE_CONSTRAINT:
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG:
-    case SQLITE_RANGE:
-      return true;
-    default:
-      return false;
+    case SQLITE_RANGE: return true;
+    default: return false;
   }
 }
 
@@ -35,10 +33,8 @@ bool IsPassingReadFailure(int sqliteResult) {
     case SQLITE_INTERRUPT:
     case SQLITE_FULL:
     case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-      return true;
-    default:
-      return false;
+    case SQLITE_PERM: return true;
+    default: return false;
   }
 }
 

@@ -90,8 +90,9 @@ int64_t SqliteStatement::ColumnInt64(int column) const { return sqlite3_column_i
 
 std::string_view ColumnValue::Text() const {
   const int type = sqlite3_value_type(m_value);
-  const void* bytes = type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_value_blob(m_value)
-                                                                 : static_cast<const void*>(sqlite3_value_text(m_value));
+  const void* bytes = type == SQLITE_TEXT || type == SQLITE_BLOB
+                          ? sqlite3_value_blob(m_value)
+                          : static_cast<const void*>(sqlite3_value_text(m_value));
   if (bytes == nullptr) return {};
   return std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_value_bytes(m_value)));
 }

@@ -12,7 +12,8 @@ namespace idxdb {
 inline bool ReadStoredInt32(const ColumnValue& column, int32_t& out) {
   if (column.Type() != SQLITE_INTEGER) return false;
   const int64_t value = column.Int64();
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return false;
   out = static_cast<int32_t>(value);
   return true;
 }

@@ -16,9 +16,7 @@ namespace {
 // An entry holds extra_frames + 1 pictures (1 to 2^31). A negative value is
 // damage that would put 0 or less under the slot divisions: it counts as no
 // extra picture.
-int64_t PicturesOf(const _struct_video_index& entry) {
-  return int64_t{std::max(entry.extra_frames, 0)} + 1;
-}
+int64_t PicturesOf(const _struct_video_index& entry) { return int64_t{std::max(entry.extra_frames, 0)} + 1; }
 
 // The picture count goes into a 32-bit column: a larger total is held there.
 std::string CountText(int64_t count) {
@@ -45,8 +43,7 @@ struct RangeState {
 
 // Audio entries widen the range: those inside the bounds (or all of them,
 // without bounds) that lie before the start or after the end replace it.
-void ExtendByAudio(const std::vector<_struct_audio_index>& audio, bool useBounds,
-                   RangeState& range) {
+void ExtendByAudio(const std::vector<_struct_audio_index>& audio, bool useBounds, RangeState& range) {
   // Each entry's text is made once for both passes.
   std::vector<std::string> texts;
   texts.reserve(audio.size());
@@ -61,8 +58,8 @@ void ExtendByAudio(const std::vector<_struct_audio_index>& audio, bool useBounds
 
 // JPEG: one picture per entry; the range runs from the first picture at or
 // after lo to the last at or before hi.
-void JpegRange(const std::vector<_struct_video_index>& video,
-               const std::vector<_struct_audio_index>& audio, RangeState& range) {
+void JpegRange(const std::vector<_struct_video_index>& video, const std::vector<_struct_audio_index>& audio,
+               RangeState& range) {
   int64_t first = -1;
   int64_t last = -1;
   for (size_t i = 0; i < video.size() && first < 0; ++i) {
@@ -92,8 +89,8 @@ void SoundOnlyRange(const std::vector<_struct_audio_index>& audio, RangeState& r
 }
 
 // One entry of a video codec: the entry's second is the range.
-void SingleEntryRange(const _struct_video_index& entry,
-                      const std::vector<_struct_audio_index>& audio, RangeState& range) {
+void SingleEntryRange(const _struct_video_index& entry, const std::vector<_struct_audio_index>& audio,
+                      RangeState& range) {
   range.start = FormatTimeText(entry.time);
   range.end = FormatTimeText(entry.extra_frames != 0 ? AddMilliseconds(entry.time, 999) : entry.time);
   ExtendByAudio(audio, false, range);
@@ -111,8 +108,7 @@ int64_t EntryHolding(const std::vector<_struct_video_index>& video, size_t from,
 // Start: the first picture slot at or after lo, the u pictures of an entry
 // lying 1000 / u ms apart; a lo more than a second into an entry starts at
 // the next entry.
-void SlotStart(const std::vector<_struct_video_index>& video, TavFileTime fileStart,
-               RangeState& range) {
+void SlotStart(const std::vector<_struct_video_index>& video, TavFileTime fileStart, RangeState& range) {
   if (video[0].time <= range.lo && range.lo < video[1].time) {
     range.start = FormatTimeText(fileStart);
     return;
@@ -134,8 +130,7 @@ void SlotStart(const std::vector<_struct_video_index>& video, TavFileTime fileSt
 
 // End: the picture slot nearest to hi (halves upward) in the entry that
 // holds hi; file_end when the last entry lies at or before hi.
-void SlotEnd(const std::vector<_struct_video_index>& video, TavFileTime fileEnd,
-             RangeState& range) {
+void SlotEnd(const std::vector<_struct_video_index>& video, TavFileTime fileEnd, RangeState& range) {
   if (video.back().time <= range.hi) {
     range.end = FormatTimeText(fileEnd);
     return;
@@ -203,8 +198,7 @@ std::string CountPictures(const std::string& next, const std::vector<_struct_vid
 // minute's first whole-minute time; it is asked only where the count needs it.
 template <typename Source, typename NextTime>
 int ReadDataInfo(const Source* file, const std::string& lower, const std::string& upper,
-                 const NextTime& nextTime, std::string& start, std::string& end,
-                 std::string& count) {
+                 const NextTime& nextTime, std::string& start, std::string& end, std::string& count) {
   RangeState range;
   range.start = lower;
   range.end = upper;
@@ -290,9 +284,9 @@ int GetDataInfo(const std::string& path, const std::string& lower, const std::st
   return ReadDataInfo(opened ? &file : nullptr, lower, upper, nextTime, start, end, count);
 }
 
-int GetDataInfoFromRegion(const CTavHeaderRegion& region, const std::string& lower,
-                          const std::string& upper, const std::function<std::string()>& nextTime,
-                          std::string& start, std::string& end, std::string& count) {
+int GetDataInfoFromRegion(const CTavHeaderRegion& region, const std::string& lower, const std::string& upper,
+                          const std::function<std::string()>& nextTime, std::string& start, std::string& end,
+                          std::string& count) {
   if (region.GetState() == CTavHeaderRegion::State::Failed) {
     return GetDataInfo(region.Path(), lower, upper, start, end, count);
   }

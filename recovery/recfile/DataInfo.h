@@ -19,9 +19,9 @@ int GetDataInfo(const std::string& path, const std::string& lower, const std::st
 // GetDataInfo on the file's region; `nextTime` gives the next minute's first
 // whole-minute time (GetFirstWholeMinuteTime of GetNextMinuteFile) and is
 // asked only where the picture count needs it.
-int GetDataInfoFromRegion(const CTavHeaderRegion& region, const std::string& lower,
-                          const std::string& upper, const std::function<std::string()>& nextTime,
-                          std::string& start, std::string& end, std::string& count);
+int GetDataInfoFromRegion(const CTavHeaderRegion& region, const std::string& lower, const std::string& upper,
+                          const std::function<std::string()>& nextTime, std::string& start, std::string& end,
+                          std::string& count);
 
 // Duration of video entry `index` in milliseconds (500 to 1000). The last
 // entry of a file that ends at second 59 lasts until `nextTime`, the first

@@ -51,8 +51,8 @@ struct MinuteReader {
 
 // GetDataInfo, repairing the file once when it is damaged but usable. 0, -1
 // (unreadable) or kTavIoError.
-int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log,
-                    const MinuteReader& reader, MinuteRange& range) {
+int ReadMinuteRange(const std::string& path, int camera, CRecoverLog& log, const MinuteReader& reader,
+                    MinuteRange& range) {
   int result = reader.readInfo(range);
   if (result == 0) return 0;
   log.WriteLog(kModule, __LINE__, kLevel, kLogInf, camera, -1,
@@ -109,15 +109,15 @@ int FillMinuteRow(const MinuteRange& range, const SizeOf& sizeOf, _struct_cnt_in
 int GetCNTInfoAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log) {
   const std::string lower = MinuteBound(day, rec, "00000");
   const std::string upper = MinuteBound(day, rec, "59999");
-  const MinuteReader reader{
-      [&](MinuteRange& range) {
-        return GetDataInfo(path, lower, upper, range.start, range.end, range.count);
-      },
-      [] {}};
+  const MinuteReader reader{[&](MinuteRange& range) {
+                              return GetDataInfo(path, lower, upper, range.start, range.end, range.count);
+                            },
+                            [] {}};
   MinuteRange range;
   const int read = ReadMinuteRange(path, rec.cam_id, log, reader, range);
   if (read != 0) return read;
-  return FillMinuteRow(range, [&path] { return TavFileLength(path); }, rec);
+  return FillMinuteRow(
+      range, [&path] { return TavFileLength(path); }, rec);
 }
 
 int GetCNTInfoFastAt(const std::string& path, int day, _struct_cnt_info& rec, CRecoverLog& log,
@@ -130,22 +130,24 @@ int GetCNTInfoFastAt(const std::string& path, int day, _struct_cnt_info& rec, CR
     const std::string next = NextMinuteCandidate(path);
     return next.empty() ? std::string() : FirstWholeMinuteTimeOfRegion(cache.Peek(next));
   };
-  const MinuteReader reader{
-      [&](MinuteRange& range) {
-        if (region.GetState() == CTavHeaderRegion::State::Unread) region.Read(path);
-        return GetDataInfoFromRegion(region, lower, upper, nextTime, range.start, range.end,
-                                     range.count);
-      },
-      [&] {
-        // The repair rewrites the file: what was read of it, and of any
-        // file read ahead, is read again.
-        region = CTavHeaderRegion();
-        cache.Clear();
-      }};
+  const MinuteReader reader{[&](MinuteRange& range) {
+                              if (region.GetState() == CTavHeaderRegion::State::Unread) region.Read(path);
+                              return GetDataInfoFromRegion(region, lower, upper, nextTime, range.start,
+                                                           range.end, range.count);
+                            },
+                            [&] {
+                              // The repair rewrites the file: what was read of it, and of any
+                              // file read ahead, is read again.
+                              region = CTavHeaderRegion();
+                              cache.Clear();
+                            }};
   MinuteRange range;
   const int read = ReadMinuteRange(path, rec.cam_id, log, reader, range);
   if (read != 0) return read;
-  return FillMinuteRow(range, [&] {
-    return region.GetState() == CTavHeaderRegion::State::Read ? region.Length() : TavFileLength(path);
-  }, rec);
+  return FillMinuteRow(
+      range,
+      [&] {
+        return region.GetState() == CTavHeaderRegion::State::Read ? region.Length() : TavFileLength(path);
+      },
+      rec);
 }

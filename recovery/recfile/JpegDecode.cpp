@@ -50,8 +50,8 @@ void ApplyOptions(jpeg_decompress_struct& cinfo, const _struct_jpeg_decode& deco
 
 // Converts two decoded rows into two luma rows and one row of each chroma
 // plane: every 2 x 2 block gives the mean of its four samples.
-void StoreRowPair(JSAMPARRAY rows, int components, int32_t width, bool grey, uint8_t* luma,
-                  uint8_t* cb, uint8_t* cr) {
+void StoreRowPair(JSAMPARRAY rows, int components, int32_t width, bool grey, uint8_t* luma, uint8_t* cb,
+                  uint8_t* cr) {
   for (int32_t r = 0; r < 2; ++r) {
     for (int32_t x = 0; x < width; ++x) luma[r * width + x] = rows[r][x * components];
   }
@@ -108,9 +108,9 @@ int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
   const int components = cinfo.output_components;
   const int32_t width = static_cast<int32_t>(cinfo.output_width);
   int32_t height = static_cast<int32_t>(cinfo.output_height);
-  JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(
-      reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-      static_cast<JDIMENSION>(width) * static_cast<JDIMENSION>(components), 2);
+  JSAMPARRAY rows =
+      (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                 static_cast<JDIMENSION>(width) * static_cast<JDIMENSION>(components), 2);
   height &= ~1;
 
   const int32_t lumaSize = width * height;
@@ -125,8 +125,8 @@ int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
     jpeg_read_scanlines(&cinfo, &rows[0], 1);
     jpeg_read_scanlines(&cinfo, &rows[1], 1);
     const int32_t chromaOffset = (y / 2) * (width / 2);
-    StoreRowPair(rows, components, width, decode.grey == 1, picture + y * width,
-                 cbPlane + chromaOffset, crPlane + chromaOffset);
+    StoreRowPair(rows, components, width, decode.grey == 1, picture + y * width, cbPlane + chromaOffset,
+                 crPlane + chromaOffset);
   }
   // The last row of an odd height is read and dropped, so the library
   // sees every row delivered and finishes cleanly.
@@ -172,8 +172,7 @@ bool OnlyRestartsBeforeEnd(const uint8_t* rest, size_t length) {
 // of one sequential Huffman-coded scan, the library raises errors only at
 // markers: the entropy decoder merely warns at any marker and fills the rest
 // of the picture, and the markers after the scan are read at the finish.
-int RunProbe(DecodeState& state, const _struct_jpeg_decode& decode, int32_t& width,
-             int32_t& height) {
+int RunProbe(DecodeState& state, const _struct_jpeg_decode& decode, int32_t& width, int32_t& height) {
   jpeg_decompress_struct& cinfo = state.cinfo;
   if (StartDecode(state, decode) != 0) return kJpegSizeFails;
   // One sequential Huffman-coded scan: everything after the start is the

@@ -20,9 +20,7 @@ struct MemorySource {
   bool falseEnd;     // the buffer holds the false end-of-image marker
 };
 
-MemorySource* SourceOf(j_decompress_ptr cinfo) {
-  return reinterpret_cast<MemorySource*>(cinfo->src);
-}
+MemorySource* SourceOf(j_decompress_ptr cinfo) { return reinterpret_cast<MemorySource*>(cinfo->src); }
 
 void InitSource(j_decompress_ptr cinfo) {
   MemorySource* source = SourceOf(cinfo);
@@ -75,8 +73,8 @@ void InstallJpegMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t
   if (cinfo->src == nullptr) {
     auto* source = static_cast<MemorySource*>((*cinfo->mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
-    source->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kTransferSize));
+    source->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kTransferSize));
     cinfo->src = &source->pub;
   }
   MemorySource* source = SourceOf(cinfo);

@@ -41,8 +41,8 @@ std::string FirstWholeMinuteTimeFrom(const Source& file) {
   const int64_t count = std::min<int64_t>(header.video_count, fitting);
   for (int64_t i = 0; i < count; ++i) {
     uint8_t bytes[kTavVideoIndexSize];
-    const int64_t offset = static_cast<int64_t>(kTavHeaderSize) +
-                           static_cast<int64_t>(kTavVideoIndexSize) * i;
+    const int64_t offset =
+        static_cast<int64_t>(kTavHeaderSize) + static_cast<int64_t>(kTavVideoIndexSize) * i;
     if (!file.ReadExactly(offset, bytes, sizeof(bytes))) return {};
     _struct_video_index entry;
     DecodeVideoIndex(bytes, entry);
@@ -76,7 +76,7 @@ std::string NextMinuteCandidate(const std::string& path) {
     ++hour;
   }
   return platform::JoinPath(platform::JoinPath(cameraFolder, TwoDigits(hour)),
-                           TwoDigits(minute) + "_" + name.substr(3));
+                            TwoDigits(minute) + "_" + name.substr(3));
 }
 
 std::string GetFirstWholeMinuteTime(const std::string& path) {

@@ -153,7 +153,8 @@ bool CTavFile::WriteZeros(int64_t offset, int64_t count) {
 }
 
 bool CTavFile::Truncate(int64_t length) {
-  return m_fd >= 0 && length >= 0 && !InjectFault(FileOp::Truncate) && ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
+  return m_fd >= 0 && length >= 0 && !InjectFault(FileOp::Truncate) &&
+         ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
 }
 
 bool CTavFile::Flush() { return m_fd >= 0 && !InjectFault(FileOp::Flush) && ::fsync(m_fd) == 0; }

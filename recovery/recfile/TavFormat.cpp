@@ -135,14 +135,12 @@ int32_t RequiredDataOffset(int codec) {
 
 int32_t DescribedEntries(int32_t count) { return count > 0 ? count : 0; }
 
-bool TablesFitHeaderRegion(int64_t dataOffset, int64_t videoCount, int64_t audioCount,
-                           bool withDataSizes) {
+bool TablesFitHeaderRegion(int64_t dataOffset, int64_t videoCount, int64_t audioCount, bool withDataSizes) {
   if (videoCount < 0 || audioCount < 0) return false;
-  const int64_t needed = static_cast<int64_t>(kTavHeaderSize) +
-                         videoCount * static_cast<int64_t>(kTavVideoIndexSize) +
-                         audioCount * static_cast<int64_t>(kTavAudioIndexSize) +
-                         (withDataSizes ? static_cast<int64_t>(kTavDataSizesSize) : 0) +
-                         static_cast<int64_t>(kTavHeaderSumSize);
+  const int64_t needed =
+      static_cast<int64_t>(kTavHeaderSize) + videoCount * static_cast<int64_t>(kTavVideoIndexSize) +
+      audioCount * static_cast<int64_t>(kTavAudioIndexSize) +
+      (withDataSizes ? static_cast<int64_t>(kTavDataSizesSize) : 0) + static_cast<int64_t>(kTavHeaderSumSize);
   return needed <= dataOffset;
 }
 

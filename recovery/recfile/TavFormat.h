@@ -101,8 +101,7 @@ int32_t DescribedEntries(int32_t count);
 // `data_offset` bytes can hold the header, both tables, the data sizes record
 // (when `withDataSizes`) and header_sum. Counts that fail this are absurd: the
 // tables they describe would run into the data area.
-bool TablesFitHeaderRegion(int64_t dataOffset, int64_t videoCount, int64_t audioCount,
-                           bool withDataSizes);
+bool TablesFitHeaderRegion(int64_t dataOffset, int64_t videoCount, int64_t audioCount, bool withDataSizes);
 
 // offset + size of the last entry, or 0 for an empty table (64-bit, no overflow).
 int64_t VideoDataSize(const std::vector<_struct_video_index>& table);

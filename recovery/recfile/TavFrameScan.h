@@ -32,12 +32,9 @@ int CheckH264Frames(const CTavFile& file, _struct_file_header& header,
 // `table` shrink to the kept entries) and cut the file after them. 0; -1 when
 // nothing was found (the file is then untouched) or the kept data outgrows
 // the table's offsets; kTavIoError when a read, move or cut failed.
-int RescanJpegFrames(CTavFile& file, _struct_file_header& header,
-                     std::vector<_struct_video_index>& table);
-int RescanMpeg4Frames(CTavFile& file, _struct_file_header& header,
-                      std::vector<_struct_video_index>& table);
-int RescanH264Frames(CTavFile& file, _struct_file_header& header,
-                     std::vector<_struct_video_index>& table);
+int RescanJpegFrames(CTavFile& file, _struct_file_header& header, std::vector<_struct_video_index>& table);
+int RescanMpeg4Frames(CTavFile& file, _struct_file_header& header, std::vector<_struct_video_index>& table);
+int RescanH264Frames(CTavFile& file, _struct_file_header& header, std::vector<_struct_video_index>& table);
 
 // Copies `length` bytes from `source` to `target` within the file through one
 // buffer holding the whole range (so the ranges may overlap). Bytes that

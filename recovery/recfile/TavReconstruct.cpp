@@ -89,7 +89,8 @@ int ReadFailure(int64_t wanted, int64_t length) { return wanted <= length ? kTav
 bool CopyFileStart(const CTavFile& from, CTavFile& to, int64_t end) {
   std::vector<uint8_t> chunk(kCopyChunk);
   for (int64_t offset = 0; (offset = from.SkipHole(offset)) < end;) {
-    const auto wanted = static_cast<size_t>(std::min<int64_t>(end - offset, static_cast<int64_t>(kCopyChunk)));
+    const auto wanted =
+        static_cast<size_t>(std::min<int64_t>(end - offset, static_cast<int64_t>(kCopyChunk)));
     const int64_t got = from.ReadAt(offset, chunk.data(), wanted);
     if (got <= 0) return false;
     const auto bytes = static_cast<size_t>(got);
@@ -119,7 +120,8 @@ int RepairOpenFile(const CTavFile& original, CTavFile& file, int64_t length) {
   }
   const int64_t videoTableEnd =
       static_cast<int64_t>(kTavHeaderSize) + int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize);
-  const int64_t audioTableEnd = videoTableEnd + int64_t{audioCount} * static_cast<int64_t>(kTavAudioIndexSize);
+  const int64_t audioTableEnd =
+      videoTableEnd + int64_t{audioCount} * static_cast<int64_t>(kTavAudioIndexSize);
   std::vector<_struct_video_index> video;
   std::vector<_struct_audio_index> audio;
   if (!ReadVideoTable(original, videoCount, video)) return ReadFailure(videoTableEnd, length);
@@ -284,9 +286,8 @@ int HasBrokenChainOnly(const std::string& path) {
   if (!ReadVideoTable(file, videoCount, video) || !ReadAudioTable(file, videoCount, audioCount, audio)) {
     return kTavIoError;
   }
-  const bool videoFieldsSound = std::all_of(video.begin(), video.end(), [](const _struct_video_index& e) {
-    return e.offset >= 0 && e.size >= 0;
-  });
+  const bool videoFieldsSound = std::all_of(
+      video.begin(), video.end(), [](const _struct_video_index& e) { return e.offset >= 0 && e.size >= 0; });
   return videoFieldsSound && !(IsVideoChainSound(video) && IsAudioChainSound(audio)) ? 1 : 0;
 }
 

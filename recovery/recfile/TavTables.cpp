@@ -36,16 +36,16 @@ bool ReadHeaderFrom(const Source& file, _struct_file_header& header) {
 
 template <typename Source>
 bool ReadVideoTableFrom(const Source& file, int32_t count, std::vector<_struct_video_index>& table) {
-  return ReadTable(file, static_cast<int64_t>(kTavHeaderSize), count, kTavVideoIndexSize,
-                   DecodeVideoIndex, table);
+  return ReadTable(file, static_cast<int64_t>(kTavHeaderSize), count, kTavVideoIndexSize, DecodeVideoIndex,
+                   table);
 }
 
 template <typename Source>
 bool ReadAudioTableFrom(const Source& file, int32_t videoCount, int32_t count,
                         std::vector<_struct_audio_index>& table) {
   if (videoCount < 0) return false;
-  const int64_t at = static_cast<int64_t>(kTavHeaderSize) +
-                     int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize);
+  const int64_t at =
+      static_cast<int64_t>(kTavHeaderSize) + int64_t{videoCount} * static_cast<int64_t>(kTavVideoIndexSize);
   return ReadTable(file, at, count, kTavAudioIndexSize, DecodeAudioIndex, table);
 }
 
@@ -68,8 +68,7 @@ bool ReadFileHeader(const CTavHeaderRegion& region, _struct_file_header& header)
   return ReadHeaderFrom(region, header);
 }
 
-bool ReadVideoTable(const CTavHeaderRegion& region, int32_t count,
-                    std::vector<_struct_video_index>& table) {
+bool ReadVideoTable(const CTavHeaderRegion& region, int32_t count, std::vector<_struct_video_index>& table) {
   return ReadVideoTableFrom(region, count, table);
 }
 
@@ -80,8 +79,7 @@ bool ReadAudioTable(const CTavHeaderRegion& region, int32_t videoCount, int32_t 
 
 int WriteHeaderRegion(CTavFile& file, const _struct_file_header& header,
                       const std::vector<_struct_video_index>& video,
-                      const std::vector<_struct_audio_index>& audio,
-                      const _struct_data_sizes* sizes) {
+                      const std::vector<_struct_audio_index>& audio, const _struct_data_sizes* sizes) {
   const int64_t dataOffset = header.data_offset;
   if (dataOffset > kTavLargestDataOffset ||
       !TablesFitHeaderRegion(dataOffset, static_cast<int64_t>(video.size()),

@@ -26,8 +26,7 @@ bool ReadAudioTable(const CTavFile& file, int32_t videoCount, int32_t count,
 // is written then).
 int WriteHeaderRegion(CTavFile& file, const _struct_file_header& header,
                       const std::vector<_struct_video_index>& video,
-                      const std::vector<_struct_audio_index>& audio,
-                      const _struct_data_sizes* sizes);
+                      const std::vector<_struct_audio_index>& audio, const _struct_data_sizes* sizes);
 
 // Recomputes header_sum (the byte sum of offsets 0 .. data_offset - 5) and
 // writes it at data_offset - 4. 0, or -1 on a failed read or write.
@@ -36,7 +35,6 @@ int WriteHeaderSum(CTavFile& file);
 // The same reads on a region in memory; false where the same read of the
 // file would come short.
 bool ReadFileHeader(const CTavHeaderRegion& region, _struct_file_header& header);
-bool ReadVideoTable(const CTavHeaderRegion& region, int32_t count,
-                    std::vector<_struct_video_index>& table);
+bool ReadVideoTable(const CTavHeaderRegion& region, int32_t count, std::vector<_struct_video_index>& table);
 bool ReadAudioTable(const CTavHeaderRegion& region, int32_t videoCount, int32_t count,
                     std::vector<_struct_audio_index>& table);

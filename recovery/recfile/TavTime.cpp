@@ -86,8 +86,7 @@ bool FieldsToFileTime(const TavTimeFields& f, TavFileTime& time) {
   return true;
 }
 
-TavFileTime MakeFileTime(int year, int month, int day, int hour, int minute, int second,
-                         int millisecond) {
+TavFileTime MakeFileTime(int year, int month, int day, int hour, int minute, int second, int millisecond) {
   TavFileTime time = 0;
   if (!FieldsToFileTime({year, month, day, hour, minute, second, millisecond}, time)) return 0;
   return time;

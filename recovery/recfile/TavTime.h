@@ -25,8 +25,7 @@ TavTimeFields FileTimeToFields(TavFileTime time);
 // moment lies before 1601 or beyond the FILETIME range.
 bool FieldsToFileTime(const TavTimeFields& fields, TavFileTime& time);
 // Shorthand for building moments; gives 0 for invalid fields.
-TavFileTime MakeFileTime(int year, int month, int day, int hour, int minute, int second,
-                         int millisecond);
+TavFileTime MakeFileTime(int year, int month, int day, int hour, int minute, int second, int millisecond);
 // time + milliseconds, held at 0 and at the largest FILETIME instead of wrapping.
 TavFileTime AddMilliseconds(TavFileTime time, int64_t milliseconds);
 

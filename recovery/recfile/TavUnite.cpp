@@ -136,7 +136,8 @@ Step MergeIntoTemporary(const std::string& mainPath, const std::string& extended
   std::vector<_struct_audio_index> audio;
   video.reserve(a.video.size() + b.video.size());
   audio.reserve(a.audio.size() + b.audio.size());
-  Step step = MergeTables(a.video, a.file, dataOffset, b.video, b.file, dataOffset, result, dataOffset, video);
+  Step step =
+      MergeTables(a.video, a.file, dataOffset, b.video, b.file, dataOffset, result, dataOffset, video);
   if (step != Step::Done) return step;
   const int64_t videoSize = VideoDataSize(video);
   step = MergeTables(a.audio, a.file, dataOffset + VideoDataSize(a.video), b.audio, b.file,

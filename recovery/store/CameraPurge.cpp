@@ -17,8 +17,7 @@ bool IsCameraRegistered(int cam) {
   return !address.empty();
 }
 
-int DeleteData(const std::string& folder, int day, int cam,
-               const std::vector<_struct_cnt_info>& rows) {
+int DeleteData(const std::string& folder, int day, int cam, const std::vector<_struct_cnt_info>& rows) {
   for (const _struct_cnt_info& row : rows)
     DeleteStoreFile(MakeStorePath(folder, day, cam, row.hour, row.minute, row.rec_id));
   return 0;

@@ -27,9 +27,7 @@ struct ScanContext {
   CRecoverLog& log;
 };
 
-bool HasExtendedSuffix(const std::string& name) {
-  return name.size() >= 7 && name[name.size() - 7] == '_';
-}
+bool HasExtendedSuffix(const std::string& name) { return name.size() >= 7 && name[name.size() - 7] == '_'; }
 
 // Parses a listed name into `row`. The name must also be exactly the file
 // name that the row stands for, since every later step (reading, deleting,
@@ -45,8 +43,7 @@ bool ParseListedName(_struct_cnt_info& row, const std::string& name) {
 
 void LogUnparsedName(const ScanContext& scan, const std::string& name) {
   scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
-                    "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1,
-                    name.c_str());
+                    "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1, name.c_str());
 }
 
 // Checks one file with GetCNTInfo and deletes it when it stays unreadable.
@@ -87,11 +84,10 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
     LogUnparsedName(scan, name);
     return;
   }
-  const std::string extendedPath = MakeStorePath(scan.folder, scan.day, scan.cam, hour,
-                                                 rec.minute, rec.rec_id);
+  const std::string extendedPath =
+      MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, rec.rec_id);
   const std::string baseId = rec.rec_id.substr(0, rec.rec_id.size() - kExtensionSuffix);
-  const std::string basePath =
-      MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, baseId);
+  const std::string basePath = MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, baseId);
   rec.hour = hour;
   rec.cam_id = scan.cam;
 
@@ -186,8 +182,8 @@ bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_c
 
 }  // namespace
 
-int GetRecordedList(const std::string& folder, int day, int cam,
-                    std::vector<_struct_cnt_info>& arCNT, CRecoverLog& log) {
+int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                    CRecoverLog& log) {
   arCNT.clear();
   std::vector<int> hours;
   int skipped = 0;

@@ -12,5 +12,5 @@ class CRecoverLog;
 // `folder` into `arCNT` (rec_id, cam_id, hour, minute). 0, or -1 (logged)
 // when the camera folder or one of its hour folders cannot be listed. Only
 // regular files are recordings, and links to folders are not followed.
-int GetRecordedList(const std::string& folder, int day, int cam,
-                    std::vector<_struct_cnt_info>& arCNT, CRecoverLog& log);
+int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                    CRecoverLog& log);

@@ -27,8 +27,8 @@ int RemoveLeftoverCopies(const std::string& folder, const std::function<bool(con
     const std::string path = platform::JoinPath(folder, entry.name);
     if (DeleteStoreFile(path)) {
       ++removed;
-      log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1032}Leftover temporary file removed [path:%s]",
-                   path.c_str());
+      log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1,
+                   "{1032}Leftover temporary file removed [path:%s]", path.c_str());
     } else {
       log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                    "{3031}Leftover temporary file not removed [path:%s]", path.c_str());

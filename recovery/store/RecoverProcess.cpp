@@ -21,28 +21,24 @@ namespace {
 constexpr const char* kModule = "RecoverProcess";
 constexpr int kLevel = 1;
 
-bool SameRecording(const std::string& recId, int camId, const std::string& otherRecId,
-                   int otherCamId) {
+bool SameRecording(const std::string& recId, int camId, const std::string& otherRecId, int otherCamId) {
   return camId == otherCamId && recId == otherRecId;
 }
 
 // Notes the sound and resolution of a recording from its first readable
 // file, the one `reader` read last.
 void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& path,
-                             const CMinuteFileReader& reader,
-                             std::vector<_struct_recid_info>& arRecID,
+                             const CMinuteFileReader& reader, std::vector<_struct_recid_info>& arRecID,
                              std::vector<_struct_resolution_info>& arResolution) {
   const bool soundKnown = std::any_of(arRecID.begin(), arRecID.end(), [&](const auto& entry) {
     return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
   });
-  if (!soundKnown && reader.Sound(path) == 1)
-    arRecID.push_back({rec.rec_id, rec.cam_id});
+  if (!soundKnown && reader.Sound(path) == 1) arRecID.push_back({rec.rec_id, rec.cam_id});
 
   // Only the first code of a recording is kept, so only its first file is probed.
-  const bool resolutionKnown =
-      std::any_of(arResolution.begin(), arResolution.end(), [&](const auto& entry) {
-        return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
-      });
+  const bool resolutionKnown = std::any_of(arResolution.begin(), arResolution.end(), [&](const auto& entry) {
+    return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
+  });
   if (!resolutionKnown) {
     const int code = reader.Resolution(path);
     arResolution.push_back({rec.rec_id, rec.cam_id, code});
@@ -159,8 +155,7 @@ int CRecoverProcess::SetCancelState(int index, _struct_item_info& item) {
   return 0;
 }
 
-int CRecoverProcess::SetFailedState(int index, const std::string& reason,
-                                    _struct_item_info& item) {
+int CRecoverProcess::SetFailedState(int index, const std::string& reason, _struct_item_info& item) {
   m_db.CancelDataBase();
   item.strText = FormatStatusText(Text(kTextFailed), reason);
   item.nProgress = 0;
@@ -245,8 +240,8 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day, m_log);
   int result = m_db.InitializeDataBase(day, MakeStorePath(indexRoot, day, -1, -1, -1, ""));
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
-                   "{3000}InitializeDataBase() [err:%d][date:%d]", result, day);
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1, "{3000}InitializeDataBase() [err:%d][date:%d]",
+                   result, day);
     FailDay(index, kTextReasonInitDb, item);
     return DayEnd::Next;
   }
@@ -256,8 +251,8 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   // A day whose every camera entry was skipped (links) is no day without
   // cameras: its database stays.
   int skipped = 0;
-  if (!ListNumberedFolders(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????",
-                           lists.arCamID, skipped, m_log, -1) ||
+  if (!ListNumberedFolders(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????", lists.arCamID,
+                           skipped, m_log, -1) ||
       (lists.arCamID.empty() && skipped > 0)) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                    "{3001}GetNumericFolderList() [err:%d][date:%d]", -1, day);
@@ -265,8 +260,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
     return DayEnd::Next;
   }
   if (lists.arCamID.empty()) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1004}arCamID is Empty [date:%d]",
-                   day);
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1004}arCamID is Empty [date:%d]", day);
     m_db.DeleteDataBaseAll();
     CompleteDay(index, item);
     WriteRepairOKOrLog();
@@ -294,23 +288,22 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
     if (result == 0) {
       CompleteDay(index, item);
     } else {
-      m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
-                     "{3009}FinalizeDataBase() [err:%d][date:%d]", result, day);
+      m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1, "{3009}FinalizeDataBase() [err:%d][date:%d]",
+                     result, day);
       FailDay(index, kTextReasonMerge, item);
     }
   } else if (result == CRcvDataBaseManager::kMergeCancelled) {
     return Cancel(index, item);
   } else {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
-                   "{3005}GetIdxAndInsert() [err:%d][date:%d]", result, day);
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1, "{3005}GetIdxAndInsert() [err:%d][date:%d]",
+                   result, day);
     FailDay(index, kTextReasonMerge, item);
   }
   return DayEnd::Next;
 }
 
 CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, int cam,
-                                                          _struct_item_info& item,
-                                                          DayLists& lists) {
+                                                          _struct_item_info& item, DayLists& lists) {
   if (IsCancelRequested()) {
     Cancel(index, item);
     return CameraEnd::Cancelled;
@@ -321,14 +314,13 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
 
   int result = GetRecordedList(day, cam, lists.arCNT);
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
-                   "{3002}GetRecordedList() [err:%d][date:%d]", result, day);
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3002}GetRecordedList() [err:%d][date:%d]",
+                   result, day);
     FailDay(index, kTextReasonListFiles, item);
     return CameraEnd::Failed;
   }
   if (lists.arCNT.empty()) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1005}arCNT is Empty [date:%d]",
-                   day);
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1005}arCNT is Empty [date:%d]", day);
     return CameraEnd::Next;
   }
   if (m_bDeleteUnregistered) {
@@ -336,8 +328,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     SetItemInfo(index, item);
     if (!IsCameraRegistered(cam)) {
       DeleteData(day, cam, lists.arCNT);
-      m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1003}DeleteData() [date:%d]",
-                     day);
+      m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1003}DeleteData() [date:%d]", day);
       return CameraEnd::Next;
     }
   }
@@ -360,8 +351,8 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
   }
   result = m_pRunPath->InsertMinuteRows(m_db, lists.arCNTDone);
   if (result != 0) {
-    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
-                   "{3004}InsertCNTArray() [err:%d][date:%d]", result, day);
+    m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3004}InsertCNTArray() [err:%d][date:%d]",
+                   result, day);
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;
   }
@@ -369,8 +360,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
 }
 
 CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, int cam,
-                                                            _struct_item_info& item,
-                                                            DayLists& lists) {
+                                                            _struct_item_info& item, DayLists& lists) {
   lists.arCNTDone.clear();
   const int64_t count = static_cast<int64_t>(lists.arCNT.size());
   int64_t total = 100;

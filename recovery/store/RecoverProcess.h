@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "recovery/common/RecoverLog.h"
 #include "recovery/common/IdxRecords.h"
+#include "recovery/common/RecoverLog.h"
 #include "recovery/common/RunState.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 #include "recovery/store/ItemInfo.h"
@@ -109,8 +109,7 @@ class CRecoverProcess {
 
   DayEnd RecoverDay(int index, const std::string& indexRoot, DayLists& lists);
   CameraEnd RecoverCamera(int index, int day, int cam, _struct_item_info& item, DayLists& lists);
-  CameraEnd ReadCameraFiles(int index, int day, int cam, _struct_item_info& item,
-                            DayLists& lists);
+  CameraEnd ReadCameraFiles(int index, int day, int cam, _struct_item_info& item, DayLists& lists);
   void CompleteDay(int index, _struct_item_info& item);
   DayEnd Cancel(int index, _struct_item_info& item);
   void FailDay(int index, int reasonId, _struct_item_info& item);

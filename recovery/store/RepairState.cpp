@@ -24,8 +24,8 @@ std::string LocalTimeStamp() {
   std::tm local{};
   if (!platform::LocalTime(now, local)) return {};
   char text[32];
-  std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 
@@ -40,8 +40,8 @@ void CountUnattendedRun(CRecoverLog& log, const RepairWriteTexts& texts) {
   if (!WriteMainKey(kAutoRepairFailDateKey, LocalTimeStamp()))
     log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "%s", texts.failDate);
   std::string stored;
-  platform::GetPrivateProfileStringA(kRepairSection, kAutoRepairFailCounterKey, "0", stored,
-                                     g_strConfigPath, 256);
+  platform::GetPrivateProfileStringA(kRepairSection, kAutoRepairFailCounterKey, "0", stored, g_strConfigPath,
+                                     256);
   int count = ParseRepairCounter(stored);
   if (count < INT_MAX) ++count;
   if (!WriteMainKey(kAutoRepairFailCounterKey, std::to_string(count)))
@@ -65,8 +65,6 @@ int ParseRepairCounter(const std::string& text) {
 }
 
 void UpdateAutoRepairKeys(CRecoverLog& log, const RepairWriteTexts& texts) {
-  if (g_bAutoMode)
-    CountUnattendedRun(log, texts);
-  else
-    ClearAfterRunByHand(log, texts);
+  if (g_bAutoMode) CountUnattendedRun(log, texts);
+  else ClearAfterRunByHand(log, texts);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "recovery/common/RecoverLog.h"
 #include "recovery/common/IdxRecords.h"
+#include "recovery/common/RecoverLog.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
 
 // Reads one camera's minute files, one after the other.

@@ -11,9 +11,9 @@ using Argument = std::variant<int, std::string>;
 // One conversion as written in the text, e.g. "%05d", rebuilt only from
 // characters known to be harmless to snprintf.
 struct Conversion {
-  std::string spec;  // "%" flags width precision, without the conversion letter
-  char letter = 0;   // 'd', 'i', 'u', 's', or another letter that is kept
-  size_t length = 0; // characters taken from the text
+  std::string spec;   // "%" flags width precision, without the conversion letter
+  char letter = 0;    // 'd', 'i', 'u', 's', or another letter that is kept
+  size_t length = 0;  // characters taken from the text
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -54,7 +54,7 @@ std::string Expand(const Conversion& conv, const Argument& arg) {
     return buffer;
   }
   std::string text = std::holds_alternative<std::string>(arg) ? std::get<std::string>(arg)
-                                                               : std::to_string(std::get<int>(arg));
+                                                              : std::to_string(std::get<int>(arg));
   if (conv.spec == "%") return text;
   std::string spec = conv.spec + "s";
   std::snprintf(buffer, sizeof(buffer), spec.c_str(), text.c_str());

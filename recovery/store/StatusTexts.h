@@ -14,7 +14,7 @@ enum StatusTextId : int {
   kTextReasonListCameras = 66,
   kTextReadingCamera = 67,  // one argument: the camera number
   kTextReasonListFiles = 68,
-  kTextFailed = 70,         // one argument: the failure reason text
+  kTextFailed = 70,  // one argument: the failure reason text
   kTextReasonInitDb = 72,
   kTextReasonInsertRows = 73,
   kTextReasonMerge = 74,

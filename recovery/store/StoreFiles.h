@@ -14,4 +14,3 @@ bool MoveStoreFile(const std::string& source, const std::string& target);
 // Copies `source` to `target` through a temporary file beside the target, so
 // that the target is either absent or whole. False on failure.
 bool CopyStoreFile(const std::string& source, const std::string& target);
-

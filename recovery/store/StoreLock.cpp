@@ -20,10 +20,8 @@ StoreLockResult CStoreLock::Take(const std::string& saveFolder) {
   const platform::LockFileResult result = m_lock.Take(StoreLockPath(saveFolder));
   m_nError = errno;
   switch (result) {
-    case platform::LockFileResult::Busy:
-      return StoreLockResult::Busy;
-    case platform::LockFileResult::Failed:
-      return StoreLockResult::Failed;
+    case platform::LockFileResult::Busy: return StoreLockResult::Busy;
+    case platform::LockFileResult::Failed: return StoreLockResult::Failed;
     case platform::LockFileResult::Taken:
     case platform::LockFileResult::ReadOnly:
       // A run that cannot write the save folder cannot change it; it reads

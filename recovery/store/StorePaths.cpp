@@ -48,19 +48,16 @@ std::string MakeStorePath(const std::string& root, int day, int camera, int hour
   return Child(path, Format("%02d", hour));
 }
 
-int ListFolder(const std::string& folder, const std::string& pattern,
-               std::vector<std::string>& names) {
+int ListFolder(const std::string& folder, const std::string& pattern, std::vector<std::string>& names) {
   names.clear();
   std::vector<platform::FolderEntry> entries;
-  if (!platform::SearchFolder(folder, pattern.empty() ? "*" : pattern, entries) || entries.empty())
-    return -1;
+  if (!platform::SearchFolder(folder, pattern.empty() ? "*" : pattern, entries) || entries.empty()) return -1;
   for (const platform::FolderEntry& entry : entries)
     if (!entry.name.empty() && entry.name[0] != '.') names.push_back(entry.name);
   return 0;
 }
 
-int GetNumericFolderList(const std::string& folder, const std::string& pattern,
-                         std::vector<int>& numbers) {
+int GetNumericFolderList(const std::string& folder, const std::string& pattern, std::vector<int>& numbers) {
   numbers.clear();
   std::vector<std::string> names;
   if (ListFolder(folder, pattern, names) != 0) return -1;

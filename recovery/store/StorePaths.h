@@ -8,10 +8,8 @@
 std::string MakeStorePath(const std::string& root, int day, int camera, int hour, int minute,
                           const std::string& recordingId);
 // 0, or -1 when the search finds no first entry (missing folder, nothing matches).
-int ListFolder(const std::string& folder, const std::string& pattern,
-               std::vector<std::string>& names);
-int GetNumericFolderList(const std::string& folder, const std::string& pattern,
-                         std::vector<int>& numbers);
+int ListFolder(const std::string& folder, const std::string& pattern, std::vector<std::string>& names);
+int GetNumericFolderList(const std::string& folder, const std::string& pattern, std::vector<int>& numbers);
 // Inserts the value of every all-digit name into `numbers`, kept ascending;
 // other names are skipped.
 void InsertFolderNumbers(const std::vector<std::string>& names, std::vector<int>& numbers);

@@ -35,8 +35,8 @@ bool ListStoreEntries(const std::string& folder, const std::string& pattern,
   return true;
 }
 
-bool ListNumberedFolders(const std::string& folder, const std::string& pattern,
-                         std::vector<int>& numbers, int& skipped, CRecoverLog& log, int cam) {
+bool ListNumberedFolders(const std::string& folder, const std::string& pattern, std::vector<int>& numbers,
+                         int& skipped, CRecoverLog& log, int cam) {
   numbers.clear();
   skipped = 0;
   std::vector<platform::FolderEntry> entries;
@@ -57,8 +57,8 @@ bool ListNumberedFolders(const std::string& folder, const std::string& pattern,
   return true;
 }
 
-bool IsRecordingFileEntry(const std::string& folder, const platform::FolderEntry& entry,
-                          CRecoverLog& log, int cam) {
+bool IsRecordingFileEntry(const std::string& folder, const platform::FolderEntry& entry, CRecoverLog& log,
+                          int cam) {
   if (entry.type == platform::EntryType::RegularFile) return true;
   log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1,
                "{1030}Not a recording file, skipped [kind:%s][path:%s]", KindOf(entry.type),

@@ -22,11 +22,11 @@ bool ListStoreEntries(const std::string& folder, const std::string& pattern,
 // real folders: a link or any other entry with such a name is logged
 // ({1031}) and skipped, and counted in `skipped`. False when `folder`
 // cannot be listed.
-bool ListNumberedFolders(const std::string& folder, const std::string& pattern,
-                         std::vector<int>& numbers, int& skipped, CRecoverLog& log, int cam);
+bool ListNumberedFolders(const std::string& folder, const std::string& pattern, std::vector<int>& numbers,
+                         int& skipped, CRecoverLog& log, int cam);
 
 // True when the listed entry named like a recording file is a regular file;
 // otherwise (a folder, a link, a FIFO or device) it is no recording: logged
 // ({1030}) and false.
-bool IsRecordingFileEntry(const std::string& folder, const platform::FolderEntry& entry,
-                          CRecoverLog& log, int cam);
+bool IsRecordingFileEntry(const std::string& folder, const platform::FolderEntry& entry, CRecoverLog& log,
+                          int cam);

@@ -11,7 +11,7 @@ constexpr int kImageMargin = 4;
 // Between a right-aligned heading and the next section: the style puts the
 // text flush against the border, where "Date" ran into "Progress".
 constexpr int kRightHeadingMargin = 6;
-}
+}  // namespace
 
 CCheckHeadCtrl::CCheckHeadCtrl(CCheckListModel& list, QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent), m_list(list) {
@@ -54,7 +54,8 @@ void CCheckHeadCtrl::paintSection(QPainter* painter, const QRect& rect, int logi
   painter->setClipRect(rect);  // the base leaves its own clip behind
   if (image >= 0 && image < static_cast<int>(m_imageList.size())) {
     const QPixmap& pixmap = m_imageList[static_cast<size_t>(image)];
-    painter->drawPixmap(rect.left() + kImageMargin, rect.top() + (rect.height() - pixmap.height()) / 2, pixmap);
+    painter->drawPixmap(rect.left() + kImageMargin, rect.top() + (rect.height() - pixmap.height()) / 2,
+                        pixmap);
   } else {
     QStyleOptionButton box;
     const int size = std::min(16, rect.height() - 2);

@@ -24,17 +24,14 @@ int CheckListItemModel::columnCount(const QModelIndex& parent) const {
 QVariant CheckListItemModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   switch (role) {
-    case Qt::DisplayRole:
-      return QString::fromStdString(m_list.CellText(index.row(), index.column()));
+    case Qt::DisplayRole: return QString::fromStdString(m_list.CellText(index.row(), index.column()));
     case Qt::CheckStateRole:
       if (index.column() != 0) return {};
       return m_list.IsRowChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
       if (index.column() >= static_cast<int>(m_columns.size())) return {};
-      return QVariant::fromValue(m_columns[static_cast<size_t>(index.column())].alignment |
-                                 Qt::AlignVCenter);
-    default:
-      return {};
+      return QVariant::fromValue(m_columns[static_cast<size_t>(index.column())].alignment | Qt::AlignVCenter);
+    default: return {};
   }
 }
 

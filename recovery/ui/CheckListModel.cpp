@@ -96,8 +96,7 @@ int CCheckListModel::GetCheckedRows(std::vector<int>& rows) const {
 
 void CCheckListModel::RestoreLockedRows() {
   for (int row = 0; row < RowCount(); ++row) {
-    const bool locked =
-        std::find(m_arLockedRows.begin(), m_arLockedRows.end(), row) != m_arLockedRows.end();
+    const bool locked = std::find(m_arLockedRows.begin(), m_arLockedRows.end(), row) != m_arLockedRows.end();
     StoreStateImage(row, locked ? kImageChecked : kImageUnchecked);
   }
 }

@@ -17,9 +17,7 @@ namespace {
 // UTF-8, where no multi-byte character contains the separator.
 constexpr bool kDoubleByteCodePage = platform::kPathSeparator == '\\';
 
-bool IsDoubleByteLeadByte(unsigned char byte) {
-  return (byte >= 0x80 && byte <= 0x9F) || byte >= 0xE0;
-}
+bool IsDoubleByteLeadByte(unsigned char byte) { return (byte >= 0x80 && byte <= 0x9F) || byte >= 0xE0; }
 
 using platform::PathExists;
 
@@ -152,9 +150,8 @@ void DeleteOrphanDatabases(const std::string& indexFolder, CRecoverLog& log) {
     // then is the recording folder truly gone rather than merely offline.
     if (::mkdir(recordingFolder.c_str(), 0755) != 0) continue;
     ::rmdir(recordingFolder.c_str());
-    log.WriteLog("RecoverDlg", __LINE__, 1, 1, -1, -1,
-                 "{0000}delete db [%s] because no save folder [%s]", database.c_str(),
-                 recordingFolder.c_str());
+    log.WriteLog("RecoverDlg", __LINE__, 1, 1, -1, -1, "{0000}delete db [%s] because no save folder [%s]",
+                 database.c_str(), recordingFolder.c_str());
     ::unlink(database.c_str());
     ::rmdir(database.substr(0, database.find_last_of('/')).c_str());
   }

@@ -26,7 +26,8 @@ std::vector<QPixmap> LoadImageStrip(unsigned id, int width) {
   for (int y = 0; y < strip.height(); ++y) {
     for (int x = 0; x < strip.width(); ++x) {
       const QRgb pixel = strip.pixel(x, y);
-      if (qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 255) strip.setPixel(x, y, qRgba(0, 0, 0, 0));
+      if (qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 255)
+        strip.setPixel(x, y, qRgba(0, 0, 0, 0));
     }
   }
   std::vector<QPixmap> images;

@@ -8,10 +8,14 @@
 
 namespace {
 
-CellBox ToBox(const QRect& rect) { return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()}; }
+CellBox ToBox(const QRect& rect) {
+  return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
 
 // Box edges are exclusive on the right and bottom, as the layout computes them.
-QRect ToRect(const CellBox& box) { return QRect(box.left, box.top, box.right - box.left, box.bottom - box.top); }
+QRect ToRect(const CellBox& box) {
+  return QRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
+}
 
 }  // namespace
 

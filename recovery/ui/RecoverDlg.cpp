@@ -100,7 +100,8 @@ void CRecoverDlg::BuildControls() {
   }
   m_btnStart->setMinimumWidth(120);
 
-  const int listWidth = kDateColumnWidth + kProgressColumnWidth + kStatusColumnWidth + 2 * m_listDays->frameWidth() +
+  const int listWidth = kDateColumnWidth + kProgressColumnWidth + kStatusColumnWidth +
+                        2 * m_listDays->frameWidth() +
                         m_listDays->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
   m_listDays->setMinimumWidth(listWidth);
   m_listDays->setMinimumHeight(m_listDays->horizontalHeader()->sizeHint().height() +
@@ -160,9 +161,13 @@ void CRecoverDlg::SelectCameraEntry(int index) { m_comboCamera->setCurrentIndex(
 
 int CRecoverDlg::SelectedCameraValue() const { return m_comboCamera->currentData().toInt(); }
 
-void CRecoverDlg::ShowFolder(const std::string& folder) { m_staticFolder->setText(QString::fromStdString(folder)); }
+void CRecoverDlg::ShowFolder(const std::string& folder) {
+  m_staticFolder->setText(QString::fromStdString(folder));
+}
 
-void CRecoverDlg::SetStartCaption(const std::string& caption) { m_btnStart->setText(QString::fromStdString(caption)); }
+void CRecoverDlg::SetStartCaption(const std::string& caption) {
+  m_btnStart->setText(QString::fromStdString(caption));
+}
 
 void CRecoverDlg::EnableControl(int id, bool enable) {
   if (QWidget* control = Control(id)) control->setEnabled(enable);
@@ -192,7 +197,8 @@ void CRecoverDlg::StopTimer(int id) {
 }
 
 void CRecoverDlg::PostStartCommand() {
-  QMetaObject::invokeMethod(this, [this] { m_logic->OnStart(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { m_logic->OnStart(); }, Qt::QueuedConnection);
 }
 
 void CRecoverDlg::EndMessageLoop(int delayMs) {
@@ -242,6 +248,7 @@ void CRecoverDlg::closeEvent(QCloseEvent* event) {
 void CRecoverDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   const QString about = TemplateText(0, kAboutTemplateId);
-  menu.addAction(about.isEmpty() ? QStringLiteral("About") : about, this, [this] { OnSysCommand(kIdmAboutBox); });
+  menu.addAction(about.isEmpty() ? QStringLiteral("About") : about, this,
+                 [this] { OnSysCommand(kIdmAboutBox); });
   menu.exec(event->globalPos());
 }

@@ -180,8 +180,7 @@ bool CRecoverDlgLogic::MayStartRun() {
   } else {
     // Held through both runs of the recovery; the second finds it held.
     switch (m_storeLock.Take(folder)) {
-      case StoreLockResult::Taken:
-        return true;
+      case StoreLockResult::Taken: return true;
       case StoreLockResult::Busy:
         m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
                        "{3020}StoreLock() another recovery run is using the save folder [path:%s]",
@@ -320,8 +319,7 @@ void CRecoverDlgLogic::OnAutoExitTimer() {
     return;
   }
   m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1,
-                 "{1018}Auto Exit Cancel[Check:%d][m_bNowDoing:%d]", checked ? 1 : 0,
-                 m_bNowDoing ? 1 : 0);
+                 "{1018}Auto Exit Cancel[Check:%d][m_bNowDoing:%d]", checked ? 1 : 0, m_bNowDoing ? 1 : 0);
 }
 
 bool CRecoverDlgLogic::OnClose() {

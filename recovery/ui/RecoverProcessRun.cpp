@@ -2,9 +2,7 @@
 
 #include <system_error>
 
-CRecoverProcessRun::CRecoverProcessRun(StatusTextSource texts) {
-  m_recover.SetTextSource(std::move(texts));
-}
+CRecoverProcessRun::CRecoverProcessRun(StatusTextSource texts) { m_recover.SetTextSource(std::move(texts)); }
 
 CRecoverProcessRun::~CRecoverProcessRun() {
   if (m_worker.joinable()) {
@@ -13,7 +11,9 @@ CRecoverProcessRun::~CRecoverProcessRun() {
   }
 }
 
-void CRecoverProcessRun::SetRecoverFolder(const std::string& folder) { m_recover.m_strRecoverFolder = folder; }
+void CRecoverProcessRun::SetRecoverFolder(const std::string& folder) {
+  m_recover.m_strRecoverFolder = folder;
+}
 
 std::string CRecoverProcessRun::RecoverFolder() const { return m_recover.m_strRecoverFolder; }
 

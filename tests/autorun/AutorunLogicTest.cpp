@@ -20,10 +20,10 @@ TEST(DialogUnits, ConvertLikeTheDialogManager) {
   EXPECT_EQ(BaseUnitsFromFont(338, 12).cx, 7);  // 13 -> 7: rounds up at the half
 
   PixelRect rect = MapDialogRect(6, 147, 252, 27, units);
-  EXPECT_EQ(rect.x, 9);        // 6*6/4
-  EXPECT_EQ(rect.y, 276);      // 147*15/8 = 275.6
-  EXPECT_EQ(rect.width, 378);  // 252*6/4
-  EXPECT_EQ(rect.height, 51);  // 27*15/8 = 50.6
+  EXPECT_EQ(rect.x, 9);                                // 6*6/4
+  EXPECT_EQ(rect.y, 276);                              // 147*15/8 = 275.6
+  EXPECT_EQ(rect.width, 378);                          // 252*6/4
+  EXPECT_EQ(rect.height, 51);                          // 27*15/8 = 50.6
   EXPECT_EQ(MapDialogRect(1, 1, 0, 0, {6, 12}).x, 2);  // 1.5 rounds away from zero
 }
 

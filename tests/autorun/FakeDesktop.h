@@ -53,7 +53,10 @@ class FakeDesktop {
   void Associate(const std::string& mimeType, const std::string& application) {
     std::ofstream(m_root / "defaults", std::ios::app) << mimeType << "=" << application << "\n";
   }
-  void RemoveXdgMime() { fs::remove(m_root / "xdg-mime"); setenv("PATH", m_root.c_str(), 1); }
+  void RemoveXdgMime() {
+    fs::remove(m_root / "xdg-mime");
+    setenv("PATH", m_root.c_str(), 1);
+  }
 
   // The paths xdg-open received, waiting up to a few seconds for `count`
   // of them: the opener runs detached and may still be starting.

@@ -57,11 +57,11 @@ class CoreStopRun : public ::testing::Test {
  protected:
   void SetUp() override {
     SetProgramFolder(TOOL_FOLDER);
-    platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption,
-                                          unsigned) {
-      m_boxes.push_back({text, caption, m_recorder && !m_recorder->ReceivedAnything() &&
-                                            platform::FindRecorderWindow(platform::kCoreWindowClass,
-                                                                         platform::kCoreWindowTitle)});
+    platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, unsigned) {
+      m_boxes.push_back(
+          {text, caption,
+           m_recorder && !m_recorder->ReceivedAnything() &&
+               platform::FindRecorderWindow(platform::kCoreWindowClass, platform::kCoreWindowTitle)});
       return platform::kMessageBoxOk;
     });
   }

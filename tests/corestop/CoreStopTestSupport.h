@@ -43,10 +43,8 @@ inline void WriteLanguageSetting(Setting setting, int32_t value = 0) {
   std::unique_ptr<platform::RegistryKey> key;
   platform::CreateUserKey(platform::kRecorderRegistryKey, key);
   if (!key) return;
-  if (setting == Setting::Value)
-    key->SetDword("Language", static_cast<uint32_t>(value));
-  else
-    key->SetDword("LOG_LEVEL", 1);  // keeps the key in the file
+  if (setting == Setting::Value) key->SetDword("Language", static_cast<uint32_t>(value));
+  else key->SetDword("LOG_LEVEL", 1);  // keeps the key in the file
 }
 
 // String `id` of a language library of the tool folder.
@@ -107,8 +105,9 @@ class FakeRecorderProcess {
 
   // Starts it and waits until its windows exist.
   bool Start() {
-    std::vector<std::string> args = {FAKE_RECORDER_PATH, "--record", m_record.string(), "--ready",
-                                     m_ready.string(), "--lifetime-ms", "30000"};
+    std::vector<std::string> args = {
+        FAKE_RECORDER_PATH, "--record", m_record.string(), "--ready", m_ready.string(),
+        "--lifetime-ms",    "30000"};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -150,8 +149,8 @@ class FakeRecorderProcess {
   bool ClosedByPostedDestroy() const {
     auto lines = Record();
     std::vector<std::string> tail(lines.size() >= 2 ? lines.end() - 2 : lines.begin(), lines.end());
-    return tail == std::vector<std::string>{
-                       "received LM-WTQ62_CORE message=2 wparam=0 lparam=0 posted", "closed"};
+    return tail ==
+           std::vector<std::string>{"received LM-WTQ62_CORE message=2 wparam=0 lparam=0 posted", "closed"};
   }
 
  private:

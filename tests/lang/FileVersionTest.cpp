@@ -35,9 +35,20 @@ TEST(FileVersion, DamagedFilesGiveTheEmptyText) {
       {"cut after the header", [](std::string& f) { f.resize(64); }},
       {"cut before the section table", [](std::string& f) { f.resize(f.size() / 2); }},
       {"section table far away",
-       [](std::string& f) { uint64_t at = ~uint64_t{0} - 8; std::memcpy(&f[0x28], &at, 8); }},
-      {"absurd section count", [](std::string& f) { f[0x3C] = '\xFF'; f[0x3D] = '\xFF'; }},
-      {"name table index out of range", [](std::string& f) { f[0x3E] = '\xFE'; f[0x3F] = '\xFF'; }},
+       [](std::string& f) {
+         uint64_t at = ~uint64_t{0} - 8;
+         std::memcpy(&f[0x28], &at, 8);
+       }},
+      {"absurd section count",
+       [](std::string& f) {
+         f[0x3C] = '\xFF';
+         f[0x3D] = '\xFF';
+       }},
+      {"name table index out of range",
+       [](std::string& f) {
+         f[0x3E] = '\xFE';
+         f[0x3F] = '\xFF';
+       }},
       {"big-endian marker", [](std::string& f) { f[5] = 2; }},
   };
   for (const Damage& damage : kDamages) {

@@ -200,8 +200,7 @@ TEST_F(LanguageChoice, ClientModeWithLanguageClientMissingFallsBackToJapanese) {
   Key()->SetDword("Language", 2);
   EXPECT_EQ(LoadAndReport(), "jpn");
   EXPECT_EQ(LanguageInRegistry(), 1u);
-  EXPECT_NE(Log().find("{1091}Read err and Create Regkey Language. (default Lang Code)"),
-            std::string::npos);
+  EXPECT_NE(Log().find("{1091}Read err and Create Regkey Language. (default Lang Code)"), std::string::npos);
 }
 
 TEST_F(LanguageChoice, NoLibraryAnywhereIsFatalWithAMessage) {

@@ -60,8 +60,8 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 FakeRecorder::FakeRecorder(const std::string& record, const std::vector<std::string>& arguments) {
   std::string ready = record + ".ready";
-  std::vector<std::string> all = {RB_FAKERECORDER, "--record", record, "--ready", ready,
-                                  "--lifetime-ms", "30000"};
+  std::vector<std::string> all = {RB_FAKERECORDER, "--record",      record, "--ready",
+                                  ready,           "--lifetime-ms", "30000"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& argument : all) argv.push_back(argument.data());

@@ -173,7 +173,8 @@ TEST_F(RecorderInterface, RestartStartsTheExecutableOfTheToolFolderDetached) {
     ScopedEnv log("TAV4_FAKE_RECORDER_LOG", record);
     ScopedEnv lifetime("TAV4_FAKE_RECORDER_LIFETIME_MS", "20000");
     RestartRecorder(c.coreOnly);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return FindRecorderWindow(c.windowClass, std::nullopt).has_value(); }));
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return FindRecorderWindow(c.windowClass, std::nullopt).has_value(); }));
     EXPECT_TRUE(Has(ReadFile(record), c.started));
     // The program is not our child, so no zombie can be left behind.
     errno = 0;

@@ -43,7 +43,8 @@ TEST_P(ProfileFaultTest, ConfigIsTheOldOrTheNewFile) {
 
   bool written = false;
   const auto summary = FailEachOperation(
-      prepare, [&] { written = platform::WritePrivateProfileStringA("MAIN", "RepairDate", "20261216", path); },
+      prepare,
+      [&] { written = platform::WritePrivateProfileStringA("MAIN", "RepairDate", "20261216", path); },
       [&](const FaultShot& shot) {
         const std::optional<std::string> now = ReadIfPresent(path);
         if (written) {
@@ -62,14 +63,16 @@ TEST_P(ProfileFaultTest, ConfigIsTheOldOrTheNewFile) {
       },
       FaultLoopOptions{sticky});
   testsupport::PrintSummary(std::string("profile write, ") + profileCase.name + (sticky ? ", sticky" : ""),
-                          summary);
+                            summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ProfileFaultTest,
-    ::testing::Combine(::testing::Values(ProfileCase{"existing", std::string("[MAIN]\r\nSaveFolder=D:\\rec\r\nRepairDate=0\r\n")},
-                                         ProfileCase{"missing", std::nullopt}),
-                       ::testing::Bool()),
+    ::testing::Combine(
+        ::testing::Values(ProfileCase{"existing",
+                                      std::string("[MAIN]\r\nSaveFolder=D:\\rec\r\nRepairDate=0\r\n")},
+                          ProfileCase{"missing", std::nullopt}),
+        ::testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Sticky" : "Once");
     });

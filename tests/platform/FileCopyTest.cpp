@@ -39,7 +39,8 @@ TEST(FileCopy, FifoSourceIsRefusedWithoutBlocking) {
   TempFolder folder;
   const std::string fifo = folder / "05_1234_01.tav";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  auto copy = std::async(std::launch::async, [&] { return CopyFileAtomically(fifo, folder / "05_1234.tav"); });
+  auto copy =
+      std::async(std::launch::async, [&] { return CopyFileAtomically(fifo, folder / "05_1234.tav"); });
   if (copy.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     // Release the blocked open so that the test can end.
     const int writer = ::open(fifo.c_str(), O_RDWR);

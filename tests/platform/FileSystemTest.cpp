@@ -23,12 +23,9 @@ TEST(FileSystem, WhatAPathNamesWithAndWithoutFollowingLinks) {
     const char* name;
     bool exists, entry, regular, regularEntry, folder;
   } cases[] = {
-      {"file", true, true, true, true, false},
-      {"folder", true, true, false, false, true},
-      {"link", true, true, true, false, false},
-      {"folderlink", true, true, false, false, true},
-      {"dangling", false, true, false, false, false},
-      {"missing", false, false, false, false, false},
+      {"file", true, true, true, true, false},        {"folder", true, true, false, false, true},
+      {"link", true, true, true, false, false},       {"folderlink", true, true, false, false, true},
+      {"dangling", false, true, false, false, false}, {"missing", false, false, false, false, false},
   };
   for (const Case& c : cases) {
     const std::string path = temp / c.name;

@@ -20,8 +20,11 @@ using namespace platform;
 
 namespace {
 
-const std::string kRecordings = "\xE9\x8C\xB2\xE7\x94\xBB\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF";  // "録画データ"
-const std::string kCameraFile = "\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9" "1.tav";                    // "カメラ1.tav"
+const std::string kRecordings =
+    "\xE9\x8C\xB2\xE7\x94\xBB\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF";  // "録画データ"
+const std::string kCameraFile =
+    "\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9"
+    "1.tav";  // "カメラ1.tav"
 
 TEST(FilesWin32Test, JapaneseFolderAndFileNamesWorkWhateverTheCodePage) {
   testsupport::TempFolder temp;
@@ -35,7 +38,9 @@ TEST(FilesWin32Test, JapaneseFolderAndFileNamesWorkWhateverTheCodePage) {
   ASSERT_TRUE(ReadWholeFile(file, text));
   EXPECT_EQ(text, "second");
 
-  const std::string copy = JoinPath(folder, "\xE5\x86\x99" ".tav");  // "写.tav"
+  const std::string copy = JoinPath(folder,
+                                    "\xE5\x86\x99"
+                                    ".tav");  // "写.tav"
   ASSERT_TRUE(CopyFileAtomically(file, copy));
   ASSERT_TRUE(ReadWholeFile(copy, text));
   EXPECT_EQ(text, "second");
@@ -96,7 +101,8 @@ TEST(FilesWin32Test, ProgramPathIsTheExecutableWithBackslashes) {
 
 TEST(FilesWin32Test, LockFileHasOneHolderAtATime) {
   testsupport::TempFolder temp;
-  const std::string path = temp / ("\xE9\x8C\xB2" ".lock");
+  const std::string path = temp / ("\xE9\x8C\xB2"
+                                   ".lock");
   ExclusiveFileLock first;
   ASSERT_EQ(first.Take(path), LockFileResult::Taken);
   ExclusiveFileLock second;

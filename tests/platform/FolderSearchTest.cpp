@@ -17,19 +17,31 @@ TEST(FolderSearch, WildcardsOfTheStoreLayout) {
     const char* pattern;
     bool matches;
   } cases[] = {
-      {"00003", "?????", true},   {"3", "?????", true},  // trailing "?" may match none
-      {".", "?????", true},       {"..", "??", true},    {"123456", "?????", false},
-      {"07", "??", true},         {"tav_20240105", "tav_????????", true},
-      {"TAV_20240105", "tav_????????", true},            {"tav_", "tav_????????", true},
-      {"tav_202401051", "tav_????????", false},          {".", "tav_????????", false},
-      {"05_1234.tav", "??_*.tav", true},                 {"05_1234.TAV", "??_*.tav", true},
-      {"05_1234.tav.bak", "??_*.tav", false},            {"5_1234.tav", "??_*.tav", false},
-      {"05_1234_01.tav", "??_*_??.tav", true},           {"05_1234.tav", "??_*_??.tav", false},
-      {"05_1234_01.tav", "??_*.tav", true},              {"anything", "*", true},
-      {"", "*", true},            {"recover_log_20240105.txt", "recover_log_*.txt", true},
+      {"00003", "?????", true},
+      {"3", "?????", true},  // trailing "?" may match none
+      {".", "?????", true},
+      {"..", "??", true},
+      {"123456", "?????", false},
+      {"07", "??", true},
+      {"tav_20240105", "tav_????????", true},
+      {"TAV_20240105", "tav_????????", true},
+      {"tav_", "tav_????????", true},
+      {"tav_202401051", "tav_????????", false},
+      {".", "tav_????????", false},
+      {"05_1234.tav", "??_*.tav", true},
+      {"05_1234.TAV", "??_*.tav", true},
+      {"05_1234.tav.bak", "??_*.tav", false},
+      {"5_1234.tav", "??_*.tav", false},
+      {"05_1234_01.tav", "??_*_??.tav", true},
+      {"05_1234.tav", "??_*_??.tav", false},
+      {"05_1234_01.tav", "??_*.tav", true},
+      {"anything", "*", true},
+      {"", "*", true},
+      {"recover_log_20240105.txt", "recover_log_*.txt", true},
       {"a", "a?b?", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
 TEST(FolderSearch, ListsDotEntriesOfAnExistingFolderAndFailsOnAMissingOne) {

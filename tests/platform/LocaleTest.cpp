@@ -14,12 +14,12 @@ TEST(Locale, AbbreviationOfPosixLocaleNames) {
     const char* locale;
     const char* abbreviation;
   } kCases[] = {
-      {"da_DK.UTF-8", "DAN"}, {"ja_JP.UTF-8", "JPN"}, {"en_US.UTF-8", "ENU"}, {"en_GB", "ENG"},
-      {"de_DE@euro", "DEU"},  {"de_AT", "DEA"},       {"es_ES.UTF-8", "ESN"}, {"it_IT", "ITA"},
-      {"ko_KR.UTF-8", "KOR"}, {"zh_CN.GB18030", "CHS"}, {"zh_TW.Big5", "CHT"}, {"fr_FR", "FRA"},
-      {"fr_CA", "FRC"},       {"ru_RU.KOI8-R", "RUS"}, {"sv_SE", "SVE"},      {"pt_BR.UTF-8", "PTB"},
-      {"pt_PT", "PTG"},       {"nl_NL", "NLD"},       {"ja", "JPN"},          {"C", "ENU"},
-      {"C.UTF-8", "ENU"},     {"POSIX", "ENU"},       {"xx_YY.UTF-8", ""},    {"", ""},
+      {"da_DK.UTF-8", "DAN"}, {"ja_JP.UTF-8", "JPN"},   {"en_US.UTF-8", "ENU"}, {"en_GB", "ENG"},
+      {"de_DE@euro", "DEU"},  {"de_AT", "DEA"},         {"es_ES.UTF-8", "ESN"}, {"it_IT", "ITA"},
+      {"ko_KR.UTF-8", "KOR"}, {"zh_CN.GB18030", "CHS"}, {"zh_TW.Big5", "CHT"},  {"fr_FR", "FRA"},
+      {"fr_CA", "FRC"},       {"ru_RU.KOI8-R", "RUS"},  {"sv_SE", "SVE"},       {"pt_BR.UTF-8", "PTB"},
+      {"pt_PT", "PTG"},       {"nl_NL", "NLD"},         {"ja", "JPN"},          {"C", "ENU"},
+      {"C.UTF-8", "ENU"},     {"POSIX", "ENU"},         {"xx_YY.UTF-8", ""},    {"", ""},
   };
   for (const auto& c : kCases) EXPECT_EQ(LanguageAbbreviationOfLocale(c.locale), c.abbreviation) << c.locale;
 }
@@ -37,7 +37,8 @@ class LocaleEnvironment : public ::testing::Test {
     for (size_t i = 0; i < 3; ++i) Set(kNames[i], m_saved[i] ? m_saved[i]->c_str() : nullptr);
   }
   static void Set(const char* name, const char* value) {
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
   }
   static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
   std::vector<std::optional<std::string>> m_saved;

@@ -27,12 +27,15 @@ TEST_F(ProfileTest, ReadsStringsLikeTheSystem) {
             "Empty=\r\n"
             "Twice=first\r\n"
             "Twice=second\r\n"
-            "Long=" + std::string(300, 'L') + "\r\n"
-            "Binary=a\x01\xff" "b\r\n"
-            "[CAMERA_00001]\r\n"
-            "Address=10.0.0.1\r\n"
-            "[MAIN]\r\n"
-            "Later=in the second MAIN block\r\n");
+            "Long=" +
+                std::string(300, 'L') +
+                "\r\n"
+                "Binary=a\x01\xff"
+                "b\r\n"
+                "[CAMERA_00001]\r\n"
+                "Address=10.0.0.1\r\n"
+                "[MAIN]\r\n"
+                "Later=in the second MAIN block\r\n");
   struct Case {
     const char* section;
     const char* key;
@@ -44,10 +47,12 @@ TEST_F(ProfileTest, ReadsStringsLikeTheSystem) {
       {"MAIN", "Empty", ""},
       {"MAIN", "Twice", "first"},
       {"MAIN", "Long", std::string(259, 'L')},
-      {"MAIN", "Binary", "a\x01\xff" "b"},
-      {"MAIN", "Address", "default"},   // belongs to another section
-      {"MAIN", "Top", "default"},       // lines before the first section belong to none
-      {"MAIN", "Later", "default"},     // only the first block of a section is read
+      {"MAIN", "Binary",
+       "a\x01\xff"
+       "b"},
+      {"MAIN", "Address", "default"},  // belongs to another section
+      {"MAIN", "Top", "default"},      // lines before the first section belong to none
+      {"MAIN", "Later", "default"},    // only the first block of a section is read
       {"NOPE", "SaveFolder", "default"},
       {"camera_00001", "ADDRESS", "10.0.0.1"},
   };
@@ -64,14 +69,14 @@ TEST_F(ProfileTest, ReadsStringsLikeTheSystem) {
 }
 
 TEST_F(ProfileTest, ReadsIntegersLikeTheSystem) {
-  WriteFile(m_file,
-            "[MAIN]\nA=12\nB=-5\nC=+7\nD=12abc\nE=abc\nF=\nG=  42  \nH=4294967297\nI=\"30\"\n");
+  WriteFile(m_file, "[MAIN]\nA=12\nB=-5\nC=+7\nD=12abc\nE=abc\nF=\nG=  42  \nH=4294967297\nI=\"30\"\n");
   struct Case {
     const char* key;
     int expected;
-  } cases[] = {{"A", 12}, {"B", -5}, {"C", 7}, {"D", 12},   {"E", 0},
+  } cases[] = {{"A", 12}, {"B", -5}, {"C", 7}, {"D", 12}, {"E", 0},
                {"F", 99}, {"G", 42}, {"H", 1}, {"I", 30}, {"Missing", 99}};
-  for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileIntA("MAIN", c.key, 99, m_file), c.expected) << c.key;
+  for (const Case& c : cases)
+    EXPECT_EQ(GetPrivateProfileIntA("MAIN", c.key, 99, m_file), c.expected) << c.key;
 }
 
 TEST_F(ProfileTest, WriteChangesExactlyOneKeyAndKeepsEveryOtherByte) {
@@ -82,7 +87,7 @@ TEST_F(ProfileTest, WriteChangesExactlyOneKeyAndKeepsEveryOtherByte) {
     const char* key;
     std::string after;
   } cases[] = {
-      {"replace", "; c\r\n[MAIN]\r\nA=1\r\n repairdate = 2024 \r\nB=2\r\n", "main", "RepairDate", 
+      {"replace", "; c\r\n[MAIN]\r\nA=1\r\n repairdate = 2024 \r\nB=2\r\n", "main", "RepairDate",
        "; c\r\n[MAIN]\r\nA=1\r\nRepairDate=X\r\nB=2\r\n"},
       {"add to section", "[MAIN]\nA=1\n\n[CAM]\nB=2", "MAIN", "RepairDate",
        "[MAIN]\nA=1\nRepairDate=X\n\n[CAM]\nB=2"},

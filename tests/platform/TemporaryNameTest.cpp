@@ -10,7 +10,8 @@ namespace {
 
 TEST(TemporaryName, PatternIsHiddenBesideTheTargetWithTheMarker) {
   const std::string folder = JoinPath(JoinPath("s", "tav_20240105"), "07");
-  EXPECT_EQ(TemporaryPatternBeside(JoinPath(folder, "05_1234.tav")), JoinPath(folder, ".05_1234.tav.rb4tmp-XXXXXX"));
+  EXPECT_EQ(TemporaryPatternBeside(JoinPath(folder, "05_1234.tav")),
+            JoinPath(folder, ".05_1234.tav.rb4tmp-XXXXXX"));
   EXPECT_EQ(TemporaryPatternBeside("config4.ini"), ".config4.ini.rb4tmp-XXXXXX");
 }
 

@@ -17,9 +17,7 @@ using namespace testsupport;
 constexpr int kRounds = 24;
 constexpr int kExitLocked = 3;
 
-bool Refused(const std::string& output) {
-  return output.find("nother recovery run") != std::string::npos;
-}
+bool Refused(const std::string& output) { return output.find("nother recovery run") != std::string::npos; }
 
 TEST(ConcurrentRunTest, TwoRunsAtOnceEndAsOneRun) {
   testsupport::ToolFolder folder;
@@ -61,14 +59,14 @@ TEST(ConcurrentRunTest, TwoRunsAtOnceEndAsOneRun) {
     const bool same = AllDays(save) == reference.referenceDays;
     EXPECT_TRUE(same) << what;
     equal += same ? 1 : 0;
-    const std::string missing = LostRecordings(reference.pristineFiles, reference.referenceFiles,
-                                               RecordingFiles(save));
+    const std::string missing =
+        LostRecordings(reference.pristineFiles, reference.referenceFiles, RecordingFiles(save));
     EXPECT_EQ(missing, "") << what;
     lost += missing.empty() ? 0 : 1;
   }
   std::cout << "two runs at once: rounds " << kRounds << ", one refused " << refused
-            << ", one after the other " << oneAfterTheOther << ", equal to one run " << equal
-            << ", lost " << lost << "\n";
+            << ", one after the other " << oneAfterTheOther << ", equal to one run " << equal << ", lost "
+            << lost << "\n";
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <random>
@@ -125,7 +125,8 @@ TEST_F(CrashTest, RunAfterAKillEndsAsAnUninterruptedRun) {
       EXPECT_EQ(tool.MainKey("RepairFolder"), save);
       for (int day : kDays) {
         if (day == markedDate) continue;
-        const DayTables& expected = day < markedDate ? s_reference->referenceDays[day] : s_reference->pristineDays[day];
+        const DayTables& expected =
+            day < markedDate ? s_reference->referenceDays[day] : s_reference->pristineDays[day];
         EXPECT_EQ(ReadDayTables(DayDatabasePath(save, day)), expected) << day;
       }
       // The day's current database is still the old one until the swap.
@@ -141,8 +142,8 @@ TEST_F(CrashTest, RunAfterAKillEndsAsAnUninterruptedRun) {
     EXPECT_EQ(tool.MainKey("RepairDate"), "RepairOK");
     for (int day : kDays)
       EXPECT_EQ(ReadDayTables(DayDatabasePath(save, day)), s_reference->referenceDays[day]) << day;
-    EXPECT_EQ(LostRecordings(s_reference->pristineFiles, s_reference->referenceFiles,
-                             RecordingFiles(save), &staleSums),
+    EXPECT_EQ(LostRecordings(s_reference->pristineFiles, s_reference->referenceFiles, RecordingFiles(save),
+                             &staleSums),
               "");
     // The rerun removes the temporary copies the kill left.
     EXPECT_EQ(LeftoverWorkFiles(save), "");
@@ -190,7 +191,9 @@ TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
   ASSERT_FALSE(rebuiltDb.empty());
   const std::vector<Cut> cuts{
       {"united file in place, extended file not yet deleted",
-       [&](const std::string& save) { writeFile(save + "/" + united, s_reference->referenceFiles.at(united)); },
+       [&](const std::string& save) {
+         writeFile(save + "/" + united, s_reference->referenceFiles.at(united));
+       },
        0},
       // The repair works on a hidden copy: a kill leaves the damaged file
       // whole and the copy beside it, half or wholly written.
@@ -206,7 +209,9 @@ TEST_F(CrashTest, RunAfterACutBetweenTwoStepsEndsAsAnUninterruptedRun) {
        },
        0},
       {"copy of the backup database half written",
-       [&](const std::string& save) { writeFile(hiddenDayFile(save, "_bak.db.rb4tmp-Ab12Cd"), oldDb.substr(0, oldDb.size() / 2)); },
+       [&](const std::string& save) {
+         writeFile(hiddenDayFile(save, "_bak.db.rb4tmp-Ab12Cd"), oldDb.substr(0, oldDb.size() / 2));
+       },
        0},
       // A file an older in-place repair left: no reader checks the sum, so
       // the rerun finds nothing to repair and the sum stays 0; the recording

@@ -163,7 +163,8 @@ TEST_F(DatabaseWriteLimitTest, FileSizeLimitAtEveryLevelLosesNothing) {
     SCOPED_TRACE("file size limit " + std::to_string(limit));
     const std::string save = m_tool.Path() + "/save" + std::to_string(limit);
     ASSERT_TRUE(CopyTree(s_store, save));
-    RunLimitedThenFree(save, FileSizeLimit(limit), false, [] {}, counts);
+    RunLimitedThenFree(
+        save, FileSizeLimit(limit), false, [] {}, counts);
     fs::remove_all(save);
   }
   counts.Print("tavrecover under a file size limit");
@@ -182,7 +183,8 @@ TEST_F(DatabaseWriteLimitTest, NearlyFullDiskAtManyLevelsLosesNothing) {
     const std::string save = disk + "/save";
     ASSERT_TRUE(CopyTree(s_store, save));
     ASSERT_TRUE(FillDisk(disk, leave));
-    RunLimitedThenFree(save, {}, true, [&] { fs::remove(disk + "/filler"); }, counts);
+    RunLimitedThenFree(
+        save, {}, true, [&] { fs::remove(disk + "/filler"); }, counts);
     EXPECT_EQ(::umount(disk.c_str()), 0);
   }
   counts.Print("tavrecover on a nearly full disk");

@@ -47,9 +47,7 @@ class HostileEnvironmentTest : public ::testing::Test {
   }
 
   // A fresh copy of the test store at `save`.
-  static void CopyStore(const std::string& save) {
-    ASSERT_TRUE(CopyTree(s_reference->store, save));
-  }
+  static void CopyStore(const std::string& save) { ASSERT_TRUE(CopyTree(s_reference->store, save)); }
 
   // The tool's output file.
   std::string Output() const { return m_tool.Path() + "/out.txt"; }
@@ -72,8 +70,7 @@ class HostileEnvironmentTest : public ::testing::Test {
 
   // Recordings against the pristine store and the uninterrupted run.
   std::string Lost(const std::string& save) const {
-    return LostRecordings(s_reference->pristineFiles, s_reference->referenceFiles,
-                          RecordingFiles(save));
+    return LostRecordings(s_reference->pristineFiles, s_reference->referenceFiles, RecordingFiles(save));
   }
 
   static testsupport::ToolFolder* s_folder;
@@ -122,7 +119,8 @@ TEST_F(HostileEnvironmentTest, FullDiskFailsDaysCleanlyAndARunWithSpaceCompletes
     // as it was; its minute kept the old database's row where there was one.
     const std::vector<std::string> kept = m_tool.LogLinesWith("{3007}");
     std::cout << leave << " bytes free: recordings kept for a failed repair " << kept.size()
-              << ", minutes carried over from the old database " << m_tool.LogLinesWith("{1025}").size() << "\n";
+              << ", minutes carried over from the old database " << m_tool.LogLinesWith("{1025}").size()
+              << "\n";
 
     // With space again the same store is rebuilt as if nothing had happened,
     // the recorder's reserve01 values of the kept minutes included.
@@ -139,11 +137,10 @@ TEST_F(HostileEnvironmentTest, FullDiskFailsDaysCleanlyAndARunWithSpaceCompletes
 void MakeTreeReadOnly(const std::string& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root))
     fs::permissions(entry.path(),
-                    entry.is_directory() ? fs::perms::owner_read | fs::perms::owner_exec |
-                                               fs::perms::group_read | fs::perms::group_exec |
-                                               fs::perms::others_read | fs::perms::others_exec
-                                         : fs::perms::owner_read | fs::perms::group_read |
-                                               fs::perms::others_read);
+                    entry.is_directory()
+                        ? fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec
+                        : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
 }
@@ -191,8 +188,8 @@ class LockHolder {
     if (m_pid == 0) {
       sqlite3* db = nullptr;
       char ready = sqlite3_open(dbPath.c_str(), &db) == SQLITE_OK &&
-                           sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM idx_tb;", nullptr,
-                                        nullptr, nullptr) == SQLITE_OK
+                           sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM idx_tb;", nullptr, nullptr,
+                                        nullptr) == SQLITE_OK
                        ? 'y'
                        : 'n';
       (void)!::write(toParent[1], &ready, 1);
@@ -284,12 +281,13 @@ TEST_F(HostileEnvironmentTest, PathWithSpacesAndNonAsciiCharactersWorksThroughou
 // ---- special files, links and folders that cannot be listed ------------------
 
 // Runs the tool, killed after `seconds`: a run that takes longer has hung.
-int RunBounded(const std::string& toolDir, const std::vector<std::string>& args,
-               const std::string& output, int seconds, const ToolProcess::Setup& setup = {}) {
+int RunBounded(const std::string& toolDir, const std::vector<std::string>& args, const std::string& output,
+               int seconds, const ToolProcess::Setup& setup = {}) {
   ToolProcess process(toolDir, args, output, setup);
   std::atomic<bool> done{false};
   std::thread watchdog([&] {
-    for (int i = 0; i < seconds * 10 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < seconds * 10 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!done) process.Kill();
   });
   const int exitCode = process.Wait();
@@ -307,13 +305,15 @@ TEST_F(HostileEnvironmentTest, SpecialFilesNamedLikeRecordingsNeitherHangNorAreT
   const std::string hour = save + "/tav_" + std::to_string(kDays.front()) + "/00001/06/";
   ASSERT_EQ(::mkfifo((hour + "30_fifo.tav").c_str(), 0644), 0);
   fs::create_directories(hour + "31_folder.tav");
-  const bool device = ::geteuid() == 0 && ::mknod((hour + "32_device.tav").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+  const bool device =
+      ::geteuid() == 0 && ::mknod((hour + "32_device.tav").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
   const int runs = 2;
-  for (int run = 0; run < runs; ++run) ASSERT_EQ(RunBounded(m_tool.Path(), {save}, Output(), 120), 0) << ReadText(Output());
+  for (int run = 0; run < runs; ++run)
+    ASSERT_EQ(RunBounded(m_tool.Path(), {save}, Output(), 120), 0) << ReadText(Output());
   const bool equal = AllDays(save) == s_reference->referenceDays;
-  std::cout << "special files (FIFO, folder" << (device ? ", device" : "") << "): runs " << runs
-            << ", equal " << equal << ", lost " << (Lost(save).empty() ? 0 : 1) << ", codes logged "
-            << CodesLogged() << "\n";
+  std::cout << "special files (FIFO, folder" << (device ? ", device" : "") << "): runs " << runs << ", equal "
+            << equal << ", lost " << (Lost(save).empty() ? 0 : 1) << ", codes logged " << CodesLogged()
+            << "\n";
   EXPECT_TRUE(equal);
   EXPECT_EQ(Lost(save), "");
   EXPECT_EQ(fs::status(hour + "30_fifo.tav").type(), fs::file_type::fifo);
@@ -342,7 +342,8 @@ TEST_F(HostileEnvironmentTest, LinksOutOfTheStoreAndLoopsAreNotFollowed) {
   const int exitCode = RunBounded(m_tool.Path(), {save}, Output(), 120);
   EXPECT_EQ(exitCode, 0) << ReadText(Output());
   EXPECT_TRUE(Logged("{1031}Not a folder of the store, skipped [kind:link][path:" + day + "/00005]"));
-  EXPECT_TRUE(Logged("{1030}Not a recording file, skipped [kind:link][path:" + day + "/00000/23/58_link.tav]"));
+  EXPECT_TRUE(
+      Logged("{1030}Not a recording file, skipped [kind:link][path:" + day + "/00000/23/58_link.tav]"));
   // The links stay; without them the store must be what a run without them left.
   for (const std::string& link : links) {
     EXPECT_TRUE(fs::is_symlink(link)) << link;
@@ -407,8 +408,7 @@ TEST_F(HostileEnvironmentTest, NameWithALineBreakCannotForgeALogLine) {
   }
   const bool equal = AllDays(save) == s_reference->referenceDays;
   std::cout << "name with a line break: runs 1, lines naming it " << namingLines << ", escaped " << escaped
-            << ", equal "
-            << equal << ", lost " << (Lost(save).empty() ? 0 : 1) << "\n";
+            << ", equal " << equal << ", lost " << (Lost(save).empty() ? 0 : 1) << "\n";
   EXPECT_GE(namingLines, 1u);
   EXPECT_EQ(escaped, namingLines);
   EXPECT_TRUE(equal);
@@ -490,7 +490,9 @@ TEST_F(HostileEnvironmentTest, DayFolderWithAHundredThousandEntriesIsRebuiltInBo
     watchdog.join();
   }
   const auto seconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() / 1000.0;
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+          .count() /
+      1000.0;
   std::cout << "day folder with " << entries << " entries rebuilt in " << seconds << " s\n";
   ASSERT_EQ(exitCode, 0) << ReadText(Output());
   EXPECT_EQ(ReadDayTables(DayDatabasePath(save, day)), s_reference->referenceDays[day]);

@@ -26,8 +26,7 @@ namespace {
 
 bool Damage(const std::string& path, tavgen::Damage damage, int param) {
   std::vector<uint8_t> bytes = tavgen::ReadBytes(path);
-  return !bytes.empty() && tavgen::ApplyDamage(bytes, damage, param) &&
-         tavgen::WriteBytes(path, bytes) == 0;
+  return !bytes.empty() && tavgen::ApplyDamage(bytes, damage, param) && tavgen::WriteBytes(path, bytes) == 0;
 }
 
 // The recorder's database of the first day, with values only it knew.
@@ -68,12 +67,11 @@ bool WriteTestStore(const std::string& save) {
     tavgen::WriteStore(save, tavgen::DemoStore(day, 3), static_cast<uint32_t>(day % 97), &result);
     if (result != 0) return false;
     const std::string id = std::to_string(day);
-    if (!Damage(tavgen::StoreFilePath(save, day, 1, 6, 59, id + "065830"),
-                tavgen::Damage::TrailingBytes, 700) ||
-        !Damage(tavgen::StoreFilePath(save, day, 0, 23, 59, id + "235900"),
-                tavgen::Damage::TablesBeyondData, 2) ||
-        !Damage(tavgen::StoreFilePath(save, day, 2, 10, 17, id + "101500"),
-                tavgen::Damage::ShortHeader, 0))
+    if (!Damage(tavgen::StoreFilePath(save, day, 1, 6, 59, id + "065830"), tavgen::Damage::TrailingBytes,
+                700) ||
+        !Damage(tavgen::StoreFilePath(save, day, 0, 23, 59, id + "235900"), tavgen::Damage::TablesBeyondData,
+                2) ||
+        !Damage(tavgen::StoreFilePath(save, day, 2, 10, 17, id + "101500"), tavgen::Damage::ShortHeader, 0))
       return false;
   }
   return WriteOldDatabase(save, kDays.front());
@@ -126,9 +124,9 @@ std::string BuildReference(const std::string& folder, StoreReference& reference)
   if (!WriteToolFolder(tool) || !CopyTree(reference.store, save)) return "no copy of the store";
   const auto start = std::chrono::steady_clock::now();
   const int exitCode = RunTool(tool, {save}, tool + "/out.txt");
-  reference.runMicros = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                              std::chrono::steady_clock::now() - start)
-                                              .count());
+  reference.runMicros = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+          .count());
   if (exitCode != 0) return "the uninterrupted run failed: " + ReadText(tool + "/out.txt");
   reference.referenceFiles = RecordingFiles(save);
   reference.referenceDays = AllDays(save);
@@ -169,8 +167,7 @@ std::map<std::string, std::string> RecordingFiles(const std::string& root) {
 
 std::string LostRecordings(const std::map<std::string, std::string>& pristine,
                            const std::map<std::string, std::string>& reference,
-                           const std::map<std::string, std::string>& after,
-                           int* staleSums) {
+                           const std::map<std::string, std::string>& after, int* staleSums) {
   std::string lost;
   for (const auto& [name, bytes] : reference)
     if (!after.count(name)) lost += "missing " + name + "\n";
@@ -182,8 +179,7 @@ std::string LostRecordings(const std::map<std::string, std::string>& pristine,
     if (asOriginal || asRebuilt) continue;
     if (staleSums != nullptr && rebuilt != reference.end() && OnlyHeaderSumDiffers(rebuilt->second, bytes))
       ++*staleSums;
-    else
-      lost += "changed " + name + "\n";
+    else lost += "changed " + name + "\n";
   }
   return lost;
 }
@@ -206,8 +202,7 @@ std::string LeftoverWorkFiles(const std::string& root) {
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     const std::string name = it->path().filename().string();
     const bool work = name.find("_new.db") != std::string::npos ||
-                      name.find("_bak.db") != std::string::npos ||
-                      name.find(".tmp") != std::string::npos ||
+                      name.find("_bak.db") != std::string::npos || name.find(".tmp") != std::string::npos ||
                       (name.front() == '.' && name != kStoreLockFileName);
     if (work) found += it->path().string() + "\n";
   }
@@ -262,8 +257,8 @@ int ToolProcess::Wait() {
   return -1000;
 }
 
-int RunTool(const std::string& toolDir, const std::vector<std::string>& args,
-            const std::string& outputPath, const ToolProcess::Setup& setup) {
+int RunTool(const std::string& toolDir, const std::vector<std::string>& args, const std::string& outputPath,
+            const ToolProcess::Setup& setup) {
   ToolProcess process(toolDir, args, outputPath, setup);
   return process.Wait();
 }

@@ -6,8 +6,8 @@
 #include <sys/types.h>
 
 #include <functional>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,7 +64,6 @@ using testsupport::FillDisk;
 // Writes a tool folder: etc/config4.ini with an empty section MAIN.
 bool WriteToolFolder(const std::string& toolDir);
 
-
 // Every file below `root` whose name ends in ".tav": relative path -> bytes.
 std::map<std::string, std::string> RecordingFiles(const std::string& root);
 
@@ -76,8 +75,7 @@ std::map<std::string, std::string> RecordingFiles(const std::string& root);
 // there instead (an in-place repair cut before the sum was written).
 std::string LostRecordings(const std::map<std::string, std::string>& pristine,
                            const std::map<std::string, std::string>& reference,
-                           const std::map<std::string, std::string>& after,
-                           int* staleSums = nullptr);
+                           const std::map<std::string, std::string>& after, int* staleSums = nullptr);
 
 // True when `a` and `b` differ only inside the 4-byte header_sum in front of
 // one of the data offsets a recording file can have.
@@ -91,13 +89,12 @@ std::string LeftoverWorkFiles(const std::string& root);
 class ToolProcess {
  public:
   struct Setup {
-    uid_t uid = 0;  // 0: keep the test's user
+    uid_t uid = 0;                  // 0: keep the test's user
     std::function<void()> inChild;  // runs in the child before exec
   };
-  ToolProcess(const std::string& toolDir, const std::vector<std::string>& args,
-              const std::string& outputPath, const Setup& setup);
-  ToolProcess(const std::string& toolDir, const std::vector<std::string>& args,
-              const std::string& outputPath)
+  ToolProcess(const std::string& toolDir, const std::vector<std::string>& args, const std::string& outputPath,
+              const Setup& setup);
+  ToolProcess(const std::string& toolDir, const std::vector<std::string>& args, const std::string& outputPath)
       : ToolProcess(toolDir, args, outputPath, Setup{}) {}
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;
@@ -115,8 +112,8 @@ class ToolProcess {
 };
 
 // Runs the program to its end; the exit code as Wait gives it.
-int RunTool(const std::string& toolDir, const std::vector<std::string>& args,
-            const std::string& outputPath, const ToolProcess::Setup& setup = {});
+int RunTool(const std::string& toolDir, const std::vector<std::string>& args, const std::string& outputPath,
+            const ToolProcess::Setup& setup = {});
 
 std::string ReadText(const std::string& path);
 

@@ -26,11 +26,16 @@ struct DayRows {
 
 // The rows without their ids, of the cameras `where` selects.
 DayRows ReadDay(const std::string& dbPath, const std::string& where = "1") {
-  return {QueryDatabase(dbPath, "SELECT rec_id,cam_id,hour,minute,start_time,end_time,size,img,reserve01 FROM cnt_tb "
-                                "WHERE " + where + " ORDER BY cam_id, hour, minute, rec_id"),
-          QueryDatabase(dbPath, "SELECT rec_id,active_flg,cam_id,format,date,start_time,end_time,rec_trigger,rec_mode,"
-                                "keyword1,keyword2,rec_size,sound,resolution,quality,img_total,interval FROM idx_tb "
-                                "WHERE " + where + " ORDER BY cam_id, rec_id")};
+  return {
+      QueryDatabase(dbPath,
+                    "SELECT rec_id,cam_id,hour,minute,start_time,end_time,size,img,reserve01 FROM cnt_tb "
+                    "WHERE " +
+                        where + " ORDER BY cam_id, hour, minute, rec_id"),
+      QueryDatabase(dbPath,
+                    "SELECT rec_id,active_flg,cam_id,format,date,start_time,end_time,rec_trigger,rec_mode,"
+                    "keyword1,keyword2,rec_size,sound,resolution,quality,img_total,interval FROM idx_tb "
+                    "WHERE " +
+                        where + " ORDER BY cam_id, rec_id")};
 }
 
 // Camera 1: three minutes with sound, the middle one with trailing bytes.
@@ -73,9 +78,10 @@ void RunWithFailingRepairs(RunHarness& run, const std::vector<std::string>& dama
   for (size_t i = 0; i < damaged.size(); ++i) {
     SCOPED_TRACE(damaged[i]);
     EXPECT_EQ(tavgen::ReadBytes(damaged[i]), before[i]);
-    EXPECT_FALSE(run.Tool().LogLinesWith("{3007}Call: GetCNTInfo() I/O Error, file kept [err:-5][path:" +
-                                         damaged[i] + "]")
-                     .empty());
+    EXPECT_FALSE(
+        run.Tool()
+            .LogLinesWith("{3007}Call: GetCNTInfo() I/O Error, file kept [err:-5][path:" + damaged[i] + "]")
+            .empty());
   }
   EXPECT_TRUE(run.Tool().LogLinesWith("{3003}").empty());
   EXPECT_TRUE(run.Tool().LogLinesWith("{1015}").empty()) << "a file that could not be checked was united";
@@ -147,12 +153,17 @@ TEST(RepairIoErrorTest, KeptRecordingsKeepTheOldRowsUntilTheyAreRead) {
   EXPECT_EQ(faulted.idx[1][1], "1");
   EXPECT_EQ(faulted.idx[1][12], "1") << "sound";
   for (const std::string& path : {damaged[0], damaged[2]})
-    EXPECT_EQ(run.Tool().LogLinesWith("{1025}Kept file's minute row taken from the old database [path:" + path + "]").size(), 1u)
+    EXPECT_EQ(
+        run.Tool()
+            .LogLinesWith("{1025}Kept file's minute row taken from the old database [path:" + path + "]")
+            .size(),
+        1u)
         << path;
   // The kept extended file was never in the old database: it stays out, and
   // camera 2's minute 16 comes from the base file alone.
   EXPECT_EQ(run.Tool().LogLinesWith("{1025}").size(), 2u);
-  EXPECT_TRUE(QueryDatabase(run.DbPath(kDay), "SELECT 1 FROM cnt_tb WHERE rec_id LIKE '%\\_01' ESCAPE '\\';").empty());
+  EXPECT_TRUE(QueryDatabase(run.DbPath(kDay), "SELECT 1 FROM cnt_tb WHERE rec_id LIKE '%\\_01' ESCAPE '\\';")
+                  .empty());
 
   // The next run reads the files and gives the run without faults, but
   // for the mark of camera 2's recording: the faulted run could not confirm

@@ -18,8 +18,8 @@ namespace testsupport {
 
 // One run of the operation under a planned fault.
 struct FaultShot {
-  uint64_t failAt = 0;   // number of the failed operation; 0 for the clean run
-  bool sticky = false;   // every later operation failed too
+  uint64_t failAt = 0;                   // number of the failed operation; 0 for the clean run
+  bool sticky = false;                   // every later operation failed too
   std::optional<platform::FileOp> kind;  // kind of the failed operation
   bool injected() const { return kind.has_value(); }
   std::string Describe() const {
@@ -57,7 +57,8 @@ inline FaultLoopSummary FailEachOperation(const std::function<void()>& prepare,
       platform::ScopedFileFaults faults({n, std::nullopt, options.sticky});
       operation();
       shot.kind = faults.FirstFaultKind();
-      for (int k = 0; k < platform::kFileOpKinds; ++k) counts[k] = faults.Count(static_cast<platform::FileOp>(k));
+      for (int k = 0; k < platform::kFileOpKinds; ++k)
+        counts[k] = faults.Count(static_cast<platform::FileOp>(k));
     }
     shot.failAt = shot.injected() ? n : 0;
     shot.sticky = options.sticky;

@@ -14,8 +14,8 @@ namespace testsupport {
 
 // False without the privilege (CAP_SYS_ADMIN). Entered once per process.
 inline bool EnterPrivateMounts() {
-  static const bool entered = ::unshare(CLONE_NEWNS) == 0 &&
-                              ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  static const bool entered =
+      ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
   return entered;
 }
 

@@ -27,7 +27,8 @@ std::string MakeFolderNamed(const std::string& prefix) {
   if (GetTempPathW(MAX_PATH + 1, base) == 0) return {};
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = platform::JoinPath(platform::win32::Narrow(base), prefix + std::to_string(random()));
+    const std::string candidate =
+        platform::JoinPath(platform::win32::Narrow(base), prefix + std::to_string(random()));
     if (CreateDirectoryW(platform::win32::Widen(candidate).c_str(), nullptr)) return candidate;
   }
   return {};

@@ -116,11 +116,10 @@ int main(int argc, char** argv) {
       if ((waiting[i].revents & POLLIN) == 0) continue;
       platform::ReceivedMessage message;
       if (!windows[i]->Receive(message, 0)) continue;
-      Record(options.recordFile, "received " + windows[i]->WindowClass() + " message=" +
-                                     std::to_string(message.message) + " wparam=" +
-                                     std::to_string(message.wParam) + " lparam=" +
-                                     std::to_string(message.lParam) +
-                                     (message.sent ? " sent" : " posted"));
+      Record(options.recordFile,
+             "received " + windows[i]->WindowClass() + " message=" + std::to_string(message.message) +
+                 " wparam=" + std::to_string(message.wParam) + " lparam=" + std::to_string(message.lParam) +
+                 (message.sent ? " sent" : " posted"));
       if (message.message != platform::kWmDestroy) continue;  // answered 0 on destruction
       std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
       windows.clear();

@@ -42,13 +42,13 @@ enum class Codec { Jpeg = 0, Mpeg4 = 1, H264 = 2 };
 // What one recording file holds. Times are FILETIMEs (see MakeFileTime).
 struct RecordingSpec {
   Codec codec = Codec::Jpeg;
-  TavFileTime start = 0;       // time of the first video entry
+  TavFileTime start = 0;  // time of the first video entry
   int video_count = 10;
-  int interval_ms = 1000;      // between successive video entries
-  int extra_frames = 0;        // per entry (MPEG-4 and H.264 usually 9 or so)
+  int interval_ms = 1000;  // between successive video entries
+  int extra_frames = 0;    // per entry (MPEG-4 and H.264 usually 9 or so)
   int audio_count = 0;
   int audio_interval_ms = 1000;
-  int audio_bytes = 320;       // bytes per audio entry
+  int audio_bytes = 320;  // bytes per audio entry
   int width = 320;
   int height = 240;
   int jpeg_quality = 75;
@@ -116,12 +116,12 @@ bool ParseDamage(const std::string& name, Damage& damage);
 // One continuous recording of one camera, cut by the generator into one file
 // per minute ("%02d_<recid>.tav" in its hour folder).
 struct StoreRecording {
-  int day = 20240105;          // YYYYMMDD
+  int day = 20240105;  // YYYYMMDD
   int camera = 0;
   int hour = 0;
   int minute = 0;
-  int second = 0;              // start second inside the first minute
-  int duration_s = 60;         // may span minutes and hours; stops at midnight
+  int second = 0;       // start second inside the first minute
+  int duration_s = 60;  // may span minutes and hours; stops at midnight
   Codec codec = Codec::Jpeg;
   int interval_ms = 1000;
   int extra_frames = 0;
@@ -131,7 +131,7 @@ struct StoreRecording {
   // Minutes (counted from the first file, 0-based) whose file is split into a
   // base file and an extended file "..._01.tav".
   std::vector<int> extended_minutes;
-  std::string rec_id;          // empty: "<day><hh><mm><ss>"
+  std::string rec_id;  // empty: "<day><hh><mm><ss>"
 };
 
 // Recording id of a recording ("20240105070500" for 07:05:00 on 5 Jan 2024).
@@ -139,9 +139,8 @@ std::string DefaultRecordingId(const StoreRecording& recording);
 
 // Writes every file of the recordings below `root`; gives the written paths
 // (or an empty list and -1 on failure through `result`).
-std::vector<std::string> WriteStore(const std::string& root,
-                                    const std::vector<StoreRecording>& recordings, uint32_t seed,
-                                    int* result = nullptr);
+std::vector<std::string> WriteStore(const std::string& root, const std::vector<StoreRecording>& recordings,
+                                    uint32_t seed, int* result = nullptr);
 
 // A small store of `cameras` cameras, numbered from `firstCamera`, for one
 // day: for each camera a recording that spans an hour border, one that spans

@@ -30,7 +30,8 @@ constexpr DamageName kNames[] = {
 constexpr size_t kVideoGapBytes = 64;
 
 void PutI32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
-  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  for (size_t i = 0; i < 4; ++i)
+    bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
 bool ReadVideoEntry(const std::vector<uint8_t>& bytes, const _struct_file_header& header, int index,
@@ -50,21 +51,14 @@ bool ApplyDamage(std::vector<uint8_t>& bytes, Damage damage, int param) {
   DecodeFileHeader(bytes.data(), header);
   _struct_video_index entry;
   switch (damage) {
-    case Damage::None:
-      return true;
-    case Damage::ShortHeader:
-      bytes.resize(40);
-      return true;
-    case Damage::HeaderOnly:
-      bytes.resize(static_cast<size_t>(header.data_offset));
-      return true;
+    case Damage::None: return true;
+    case Damage::ShortHeader: bytes.resize(40); return true;
+    case Damage::HeaderOnly: bytes.resize(static_cast<size_t>(header.data_offset)); return true;
     case Damage::TablesBeyondData:
       if (param < 1 || !ReadVideoEntry(bytes, header, header.video_count - param, entry)) return false;
       bytes.resize(static_cast<size_t>(header.data_offset) + static_cast<size_t>(entry.offset));
       return true;
-    case Damage::FileEndZero:
-      std::memset(bytes.data() + 16, 0, 8);
-      return true;
+    case Damage::FileEndZero: std::memset(bytes.data() + 16, 0, 8); return true;
     case Damage::TrailingBytes:
       bytes.insert(bytes.end(), static_cast<size_t>(param > 0 ? param : 500), 0xA5);
       return true;
@@ -80,18 +74,10 @@ bool ApplyDamage(std::vector<uint8_t>& bytes, Damage damage, int param) {
       if (param < 1 || !ReadVideoEntry(bytes, header, param, entry)) return false;
       PutI32(bytes, kTavHeaderSize + static_cast<size_t>(param) * kTavVideoIndexSize, entry.offset + 1);
       return true;
-    case Damage::WrongCodec:
-      bytes[4] = 7;
-      return true;
-    case Damage::WrongDataOffset:
-      PutI32(bytes, 0, header.codec == 0 ? 16384 : 65536);
-      return true;
-    case Damage::AbsurdCount:
-      PutI32(bytes, 60, 0x7fffffff);
-      return true;
-    case Damage::NegativeCount:
-      PutI32(bytes, 60, -5);
-      return true;
+    case Damage::WrongCodec: bytes[4] = 7; return true;
+    case Damage::WrongDataOffset: PutI32(bytes, 0, header.codec == 0 ? 16384 : 65536); return true;
+    case Damage::AbsurdCount: PutI32(bytes, 60, 0x7fffffff); return true;
+    case Damage::NegativeCount: PutI32(bytes, 60, -5); return true;
     case Damage::VideoGap: {
       if (param < 1 || !ReadVideoEntry(bytes, header, param, entry)) return false;
       const size_t at = static_cast<size_t>(header.data_offset) + static_cast<size_t>(entry.offset);

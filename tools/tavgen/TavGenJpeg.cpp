@@ -43,9 +43,7 @@ struct ErrorManager {
   std::jmp_buf jump;
 };
 
-void ErrorExit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
+void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 
 void OutputMessage(j_common_ptr) {}
 
@@ -97,8 +95,8 @@ bool Compress(jpeg_compress_struct& cinfo, ErrorManager& error, VectorDestinatio
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(cinfo.next_scanline) *
-                                             static_cast<size_t>(width) * 3]);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(&rgb[static_cast<size_t>(cinfo.next_scanline) * static_cast<size_t>(width) * 3]);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);

@@ -27,9 +27,7 @@ class BitWriter {
   int m_used = 0;
 };
 
-void Append(std::vector<uint8_t>& to, std::initializer_list<uint8_t> bytes) {
-  to.insert(to.end(), bytes);
-}
+void Append(std::vector<uint8_t>& to, std::initializer_list<uint8_t> bytes) { to.insert(to.end(), bytes); }
 
 // Payload bytes without 00 (so no start code can appear inside an entry) and
 // without FF (so no JPEG marker appears either).
@@ -53,30 +51,30 @@ std::vector<uint8_t> MakeMpeg4Config(int width, int height) {
   Append(config, {0x00, 0x00, 0x01, 0x00});  // video object 0
   Append(config, {0x00, 0x00, 0x01, 0x20});  // video object layer 0
   BitWriter vol;
-  vol.Put(0, 1);       // random_accessible_vol
-  vol.Put(1, 8);       // video_object_type_indication: simple object
-  vol.Put(0, 1);       // is_object_layer_identifier
-  vol.Put(1, 4);       // aspect_ratio_info: square pixels
-  vol.Put(0, 1);       // vol_control_parameters
-  vol.Put(0, 2);       // video_object_layer_shape: rectangular
-  vol.Put(1, 1);       // marker
-  vol.Put(30, 16);     // vop_time_increment_resolution
-  vol.Put(1, 1);       // marker
-  vol.Put(0, 1);       // fixed_vop_rate
-  vol.Put(1, 1);       // marker
+  vol.Put(0, 1);    // random_accessible_vol
+  vol.Put(1, 8);    // video_object_type_indication: simple object
+  vol.Put(0, 1);    // is_object_layer_identifier
+  vol.Put(1, 4);    // aspect_ratio_info: square pixels
+  vol.Put(0, 1);    // vol_control_parameters
+  vol.Put(0, 2);    // video_object_layer_shape: rectangular
+  vol.Put(1, 1);    // marker
+  vol.Put(30, 16);  // vop_time_increment_resolution
+  vol.Put(1, 1);    // marker
+  vol.Put(0, 1);    // fixed_vop_rate
+  vol.Put(1, 1);    // marker
   vol.Put(static_cast<uint32_t>(width) & 0x1FFF, 13);
-  vol.Put(1, 1);       // marker
+  vol.Put(1, 1);  // marker
   vol.Put(static_cast<uint32_t>(height) & 0x1FFF, 13);
-  vol.Put(1, 1);       // marker
-  vol.Put(0, 1);       // interlaced
-  vol.Put(1, 1);       // obmc_disable
-  vol.Put(0, 1);       // sprite_enable
-  vol.Put(0, 1);       // not_8_bit
-  vol.Put(0, 1);       // quant_type
-  vol.Put(1, 1);       // complexity_estimation_disable
-  vol.Put(1, 1);       // resync_marker_disable
-  vol.Put(0, 1);       // data_partitioned
-  vol.Put(0, 1);       // scalability
+  vol.Put(1, 1);  // marker
+  vol.Put(0, 1);  // interlaced
+  vol.Put(1, 1);  // obmc_disable
+  vol.Put(0, 1);  // sprite_enable
+  vol.Put(0, 1);  // not_8_bit
+  vol.Put(0, 1);  // quant_type
+  vol.Put(1, 1);  // complexity_estimation_disable
+  vol.Put(1, 1);  // resync_marker_disable
+  vol.Put(0, 1);  // data_partitioned
+  vol.Put(0, 1);  // scalability
   vol.AlignWithStuffing();
   config.insert(config.end(), vol.Bytes().begin(), vol.Bytes().end());
   config.resize(32, 0);
@@ -86,16 +84,17 @@ std::vector<uint8_t> MakeMpeg4Config(int width, int height) {
 std::vector<uint8_t> MakeMpeg4Vop(bool intra, int bytes, uint32_t seed) {
   // The start of an entry is built whole: GCC 12 at -O3 takes appending it
   // to a new vector for a write into a region of size 0.
-  std::vector<uint8_t> vop = {0x00, 0x00, 0x01, 0xB6,
-                              static_cast<uint8_t>(intra ? 0x10 : 0x50)};  // vop_coding_type I or P, then time bits
+  std::vector<uint8_t> vop = {
+      0x00, 0x00, 0x01, 0xB6,
+      static_cast<uint8_t>(intra ? 0x10 : 0x50)};  // vop_coding_type I or P, then time bits
   if (bytes > 5) AppendPayload(vop, static_cast<size_t>(bytes - 5), seed);
   return vop;
 }
 
 std::vector<uint8_t> MakeH264AccessUnit(bool idr, int bytes, uint32_t seed) {
   // Access unit delimiter, then the start of the slice (built whole, as above).
-  std::vector<uint8_t> unit = {0x00, 0x00, 0x01, 0x09, 0x10,
-                               0x00, 0x00, 0x01, static_cast<uint8_t>(idr ? 0x65 : 0x41)};
+  std::vector<uint8_t> unit = {
+      0x00, 0x00, 0x01, 0x09, 0x10, 0x00, 0x00, 0x01, static_cast<uint8_t>(idr ? 0x65 : 0x41)};
   if (bytes > 9) AppendPayload(unit, static_cast<size_t>(bytes - 9), seed);
   return unit;
 }

@@ -10,8 +10,8 @@ namespace tavgen {
 namespace {
 
 uint32_t EntrySeed(uint32_t seed, int index, uint32_t salt) {
-  return static_cast<uint32_t>(Random((uint64_t{seed} << 20) ^ (uint64_t{salt} << 52) ^
-                                      static_cast<uint64_t>(index)).Next());
+  return static_cast<uint32_t>(
+      Random((uint64_t{seed} << 20) ^ (uint64_t{salt} << 52) ^ static_cast<uint64_t>(index)).Next());
 }
 
 std::vector<uint8_t> MakeVideoData(const RecordingSpec& spec, int index) {
@@ -20,12 +20,9 @@ std::vector<uint8_t> MakeVideoData(const RecordingSpec& spec, int index) {
   const bool intra = index % 10 == 0;
   const int bytes = intra ? random.Between(1500, 2500) : random.Between(200, 900);
   switch (spec.codec) {
-    case Codec::Jpeg:
-      return EncodeJpegPicture(spec.width, spec.height, index, spec.seed, spec.jpeg_quality);
-    case Codec::Mpeg4:
-      return MakeMpeg4Vop(intra, bytes, entrySeed);
-    case Codec::H264:
-      return MakeH264AccessUnit(intra, bytes, entrySeed);
+    case Codec::Jpeg: return EncodeJpegPicture(spec.width, spec.height, index, spec.seed, spec.jpeg_quality);
+    case Codec::Mpeg4: return MakeMpeg4Vop(intra, bytes, entrySeed);
+    case Codec::H264: return MakeH264AccessUnit(intra, bytes, entrySeed);
   }
   return {};
 }

@@ -17,9 +17,7 @@ std::string Format(const char* format, int value) {
   return text;
 }
 
-TavFileTime DayStart(int day) {
-  return MakeFileTime(day / 10000, day / 100 % 100, day % 100, 0, 0, 0, 0);
-}
+TavFileTime DayStart(int day) { return MakeFileTime(day / 10000, day / 100 % 100, day % 100, 0, 0, 0, 0); }
 
 void SetFileRange(Recording& recording) {
   TavFileTime first = 0;
@@ -72,9 +70,8 @@ std::string StoreFilePath(const std::string& root, int day, int camera, int hour
   return platform::JoinPath(path, Format("%02d_", minute) + recId + suffix + ".tav");
 }
 
-std::vector<std::string> WriteStore(const std::string& root,
-                                    const std::vector<StoreRecording>& recordings, uint32_t seed,
-                                    int* result) {
+std::vector<std::string> WriteStore(const std::string& root, const std::vector<StoreRecording>& recordings,
+                                    uint32_t seed, int* result) {
   std::vector<std::string> paths;
   if (result) *result = 0;
   for (const StoreRecording& r : recordings) {
@@ -111,7 +108,8 @@ std::vector<std::string> WriteStore(const std::string& root,
       const int minute = static_cast<int>(minuteMs / kMsPerMinute % 60);
       const std::string path = StoreFilePath(root, r.day, r.camera, hour, minute, recId);
       const bool split = std::find(r.extended_minutes.begin(), r.extended_minutes.end(), fileIndex) !=
-                             r.extended_minutes.end() && whole.video.size() >= 2;
+                             r.extended_minutes.end() &&
+                         whole.video.size() >= 2;
       int written = 0;
       if (split) {
         Recording base, extended;

@@ -6,8 +6,7 @@
 
 namespace tavrecover {
 
-std::vector<_struct_item_info> BuildDayRecords(const std::string& folder,
-                                               const std::string& waitingText) {
+std::vector<_struct_item_info> BuildDayRecords(const std::string& folder, const std::string& waitingText) {
   std::vector<int> days;
   ListDays(folder, days);
   std::vector<_struct_item_info> records;

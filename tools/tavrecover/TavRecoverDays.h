@@ -10,8 +10,7 @@ namespace tavrecover {
 
 // One record per day folder "tav_YYYYMMDD" of `folder`, in ascending day
 // order, each showing `waitingText` at 0 %.
-std::vector<_struct_item_info> BuildDayRecords(const std::string& folder,
-                                               const std::string& waitingText);
+std::vector<_struct_item_info> BuildDayRecords(const std::string& folder, const std::string& waitingText);
 
 // Positions in `records` of the given days, in the order given and each once
 // (every position when `days` is empty). False with `missingDay` set when a

@@ -25,7 +25,7 @@ static_assert(std::atomic<long long>::is_always_lock_free, "set from a signal ha
 constexpr long long kSameSignalMs = 1000;
 
 long long MonotonicMs() {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   // the program path.
   tavrecover::ToolTexts texts;
   CatchStopSignals();
-  tavrecover::RunIo io{std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1, &g_interrupted,
-                       texts.Source(), 100};
+  tavrecover::RunIo io{std::cout,      std::cerr,      ::isatty(STDOUT_FILENO) == 1,
+                       &g_interrupted, texts.Source(), 100};
   return tavrecover::RunRecovery(options, io);
 }

@@ -8,13 +8,13 @@
 namespace tavrecover {
 
 struct Options {
-  std::string toolDir;           // empty: the program's own folder
+  std::string toolDir;  // empty: the program's own folder
   bool autoMode = false;
   bool deleteUnregistered = false;
   std::string saveFolder;
-  std::vector<int> days;         // YYYYMMDD; empty: every day of the folder
-  bool showHelp = false;         // print the help text and do nothing else
-  bool showVersion = false;      // print the version and do nothing else
+  std::vector<int> days;     // YYYYMMDD; empty: every day of the folder
+  bool showHelp = false;     // print the help text and do nothing else
+  bool showVersion = false;  // print the version and do nothing else
 };
 
 inline constexpr int kExitCompleted = 0;

@@ -62,8 +62,7 @@ void RunAndWatch(CRecoverProcess& process, RunIo& io, ProgressReporter& reporter
   while (!finished) {
     std::this_thread::sleep_for(std::chrono::milliseconds(io.pollMilliseconds));
     // The request waits until the worker has begun its run.
-    if (!cancelSent && io.interrupted != nullptr && io.interrupted->load() &&
-        process.m_bRunning) {
+    if (!cancelSent && io.interrupted != nullptr && io.interrupted->load() && process.m_bRunning) {
       process.RequestCancel();
       cancelSent = true;
       reporter.Note(
@@ -99,11 +98,8 @@ bool TakeRunLocks(const std::string& saveFolder, RunLocks& locks, std::ostream& 
     return false;
   }
   switch (locks.store.Take(saveFolder)) {
-    case StoreLockResult::Taken:
-      return true;
-    case StoreLockResult::Busy:
-      err << "tavrecover: " << StoreBusyText(saveFolder) << '\n';
-      return false;
+    case StoreLockResult::Taken: return true;
+    case StoreLockResult::Busy: err << "tavrecover: " << StoreBusyText(saveFolder) << '\n'; return false;
     case StoreLockResult::Failed:
       err << "tavrecover: " << StoreLockFailedText(saveFolder, locks.store.Error()) << '\n';
       return false;
@@ -140,8 +136,7 @@ bool ReportDays(CRecoverProcess& process, const std::vector<int32_t>& positions,
 }
 
 std::vector<int> DaysWithoutOldDatabase(const std::vector<_struct_item_info>& records,
-                                        const std::vector<int32_t>& positions,
-                                        const std::string& indexRoot) {
+                                        const std::vector<int32_t>& positions, const std::string& indexRoot) {
   std::vector<int> days;
   for (int32_t position : positions) {
     const int day = records[static_cast<size_t>(position)].nDay;
@@ -189,13 +184,11 @@ int RunRecovery(const Options& options, RunIo& io) {
   }
   const StatusTextSource texts = io.texts ? io.texts : StatusTextSource(BuiltInStatusText);
 
-  std::vector<_struct_item_info> records =
-      BuildDayRecords(options.saveFolder, texts(kTextWaiting));
+  std::vector<_struct_item_info> records = BuildDayRecords(options.saveFolder, texts(kTextWaiting));
   std::vector<int32_t> positions;
   int missingDay = 0;
   if (!SelectDays(records, options.days, positions, missingDay)) {
-    io.err << "tavrecover: no day folder tav_" << missingDay << " in " << options.saveFolder
-           << '\n';
+    io.err << "tavrecover: no day folder tav_" << missingDay << " in " << options.saveFolder << '\n';
     return kExitUsage;
   }
   if (positions.empty()) return NoDayFolders(options.saveFolder, io.err);
@@ -206,8 +199,7 @@ int RunRecovery(const Options& options, RunIo& io) {
 
   // As the dialog does whenever it shows a folder, so that an interrupted
   // repair resumes on this folder.
-  platform::WritePrivateProfileStringA(kRepairSection, kRepairFolderKey, options.saveFolder,
-                                       g_strConfigPath);
+  platform::WritePrivateProfileStringA(kRepairSection, kRepairFolderKey, options.saveFolder, g_strConfigPath);
   process->m_strRecoverFolder = options.saveFolder;
   process->m_arItemInfo = records;
   process->m_arSelect = positions;

@@ -10,11 +10,11 @@
 namespace tavrecover {
 
 struct RunIo {
-  std::ostream& out;                  // progress and the final lines
-  std::ostream& err;                  // errors
-  bool liveLine = false;              // `out` is a terminal
+  std::ostream& out;                               // progress and the final lines
+  std::ostream& err;                               // errors
+  bool liveLine = false;                           // `out` is a terminal
   const std::atomic<bool>* interrupted = nullptr;  // set by Ctrl-C
-  StatusTextSource texts;             // empty: built-in English
+  StatusTextSource texts;                          // empty: built-in English
   int pollMilliseconds = 100;
 };
 

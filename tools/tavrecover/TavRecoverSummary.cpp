@@ -48,8 +48,8 @@ std::string TodaysLogFile(const CRecoverLog& log) {
 }
 
 bool HasOldDatabase(const std::string& indexRoot, int day) {
-  const std::string path = platform::JoinPath(MakeStorePath(indexRoot, day, -1, -1, -1, ""),
-                                              std::to_string(day) + ".db");
+  const std::string path =
+      platform::JoinPath(MakeStorePath(indexRoot, day, -1, -1, -1, ""), std::to_string(day) + ".db");
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

@@ -21,7 +21,8 @@ QMessageBox::Icon ToQtIcon(unsigned icon) {
 
 void InstallQtMessageBox() {
   platform::SetMessageBoxHandler([](const std::string& text, const std::string& caption, unsigned icon) {
-    QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok);
     // Like every other button of the tool, OK shows its text only.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();

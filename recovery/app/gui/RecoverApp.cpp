@@ -49,8 +49,9 @@ bool CRecoverApp::InitInstance() {
 
   if (!IsValidStartToken(commandLine.m_strFileName)) {
     // A warning: the start was refused, and only the recorder may start it.
-    platform::ShowMessageBox(FormatStatusText(LoadLangString(kStrTokenMessage), std::string(kRecorderProductName)),
-                             title, platform::kMessageBoxIconWarning);
+    platform::ShowMessageBox(
+        FormatStatusText(LoadLangString(kStrTokenMessage), std::string(kRecorderProductName)), title,
+        platform::kMessageBoxIconWarning);
     platform::CloseNamedLockHandle(g_hSingleInstanceMutex);
     return false;
   }
@@ -91,7 +92,8 @@ RecoverDlgServices CRecoverApp::MakeDialogServices() const {
 
 std::string LanguageLibraryVersionText() {
   bool readError = false;
-  int code = ReadLanguageValue(IsRecorderInClientMode() ? kLanguageClientValueName : kLanguageValueName, readError);
+  int code =
+      ReadLanguageValue(IsRecorderInClientMode() ? kLanguageClientValueName : kLanguageValueName, readError);
   if (readError) code = kFallbackLanguageCode;
   const std::string name = GetLanguageDllName(code);
   return GetFileVersionText(platform::JoinPath(platform::GetModuleFolder(), name)) + " (" + name + ")";

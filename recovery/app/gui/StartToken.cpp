@@ -11,8 +11,8 @@ std::string ReadStartToken() {
     return kStartToken;
   }
   platform::RegValue value;
-  if (key->Query(kStartTokenValueName, value) != platform::kRegOk || value.type != platform::RegType::String ||
-      value.text.empty()) {
+  if (key->Query(kStartTokenValueName, value) != platform::kRegOk ||
+      value.type != platform::RegType::String || value.text.empty()) {
     return kStartToken;  // an empty token would let any start pass
   }
   return value.text;

@@ -13,14 +13,12 @@
 int main(int argc, char** argv) {
   const DisplayChoice display = ChooseDisplay(EnvironmentHasDisplay(), ArgumentsRequestAutoMode(argc, argv));
   switch (display) {
-    case DisplayChoice::Screen:
-      break;
-    case DisplayChoice::Offscreen:
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      break;
+    case DisplayChoice::Screen: break;
+    case DisplayChoice::Offscreen: qputenv("QT_QPA_PLATFORM", "offscreen"); break;
     case DisplayChoice::NoDisplay:
-      std::fprintf(stderr, "Rebuild4: this program needs a display (DISPLAY or WAYLAND_DISPLAY); "
-                           "only an automode start runs without one.\n");
+      std::fprintf(stderr,
+                   "Rebuild4: this program needs a display (DISPLAY or WAYLAND_DISPLAY); "
+                   "only an automode start runs without one.\n");
       return 1;
   }
   QApplication application(argc, argv);

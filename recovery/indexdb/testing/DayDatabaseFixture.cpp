@@ -11,7 +11,9 @@
 namespace idxdb::testing {
 namespace {
 
-int Exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+int Exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
 
 int InsertIdxRows(sqlite3* db, const std::vector<_struct_idx_info>& rows) {
   SqliteStatement stmt;
@@ -35,10 +37,8 @@ int InsertCntRows(sqlite3* db, const std::vector<OldCntRow>& rows) {
     BindCntRow(stmt, r.row);
     // An old row may hold NULL in reserve01 (the last column), which the
     // record cannot carry.
-    if (r.reserve01)
-      stmt.BindText(kCntColumnCount, *r.reserve01);
-    else
-      stmt.BindNull(kCntColumnCount);
+    if (r.reserve01) stmt.BindText(kCntColumnCount, *r.reserve01);
+    else stmt.BindNull(kCntColumnCount);
     rc = stmt.Step();
     if (rc != SQLITE_DONE) return rc;
   }
@@ -54,8 +54,8 @@ int WriteDayDatabase(const std::string& path, const std::vector<_struct_idx_info
   SqliteConnection db;
   int rc = db.OpenReadWrite(path);
   if (rc != SQLITE_OK) return rc;
-  for (const std::string& sql : {std::string(kCreateIdxTableSql), std::string(kCreateCntTableSql),
-                                 std::string("BEGIN;")}) {
+  for (const std::string& sql :
+       {std::string(kCreateIdxTableSql), std::string(kCreateCntTableSql), std::string("BEGIN;")}) {
     rc = Exec(db.get(), sql);
     if (rc != SQLITE_OK) return rc;
   }
@@ -96,7 +96,8 @@ std::vector<_struct_idx_info> ReadIdxTable(const std::string& path) {
   SqliteConnection db;
   if (db.OpenReadOnly(path) != SQLITE_OK) return records;
   SqliteStatement stmt;
-  if (stmt.Prepare(db.get(), std::string("SELECT ") + kIdxColumns + " FROM idx_tb ORDER BY idx_id;") != SQLITE_OK)
+  if (stmt.Prepare(db.get(), std::string("SELECT ") + kIdxColumns + " FROM idx_tb ORDER BY idx_id;") !=
+      SQLITE_OK)
     return records;
   while (stmt.Step() == SQLITE_ROW) {
     _struct_idx_info r;
@@ -111,7 +112,8 @@ std::vector<_struct_cnt_info> ReadCntTable(const std::string& path) {
   SqliteConnection db;
   if (db.OpenReadOnly(path) != SQLITE_OK) return records;
   SqliteStatement stmt;
-  if (stmt.Prepare(db.get(), std::string("SELECT ") + kCntColumns + " FROM cnt_tb ORDER BY cnt_id;") != SQLITE_OK)
+  if (stmt.Prepare(db.get(), std::string("SELECT ") + kCntColumns + " FROM cnt_tb ORDER BY cnt_id;") !=
+      SQLITE_OK)
     return records;
   while (stmt.Step() == SQLITE_ROW) {
     _struct_cnt_info r;

@@ -14,8 +14,10 @@ struct OldCntRow {
   _struct_cnt_info row;
   std::optional<std::string> reserve01;
 
-  OldCntRow(const _struct_cnt_info& cnt) : row(cnt), reserve01(cnt.reserve01) {}  // NOLINT: implicit on purpose
-  OldCntRow(const _struct_cnt_info& cnt, std::optional<std::string> reserve) : row(cnt), reserve01(std::move(reserve)) {}
+  OldCntRow(const _struct_cnt_info& cnt)
+      : row(cnt), reserve01(cnt.reserve01) {}  // NOLINT: implicit on purpose
+  OldCntRow(const _struct_cnt_info& cnt, std::optional<std::string> reserve)
+      : row(cnt), reserve01(std::move(reserve)) {}
 };
 
 // Creates (or replaces) a database at `path` holding both tables with the

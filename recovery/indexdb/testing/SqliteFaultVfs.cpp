@@ -52,7 +52,9 @@ struct alignas(8) FaultFile {
   sqlite3_file base;
   State* state;
   bool watched;
-  sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + sizeof(FaultFile)); }
+  sqlite3_file* Real() {
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + sizeof(FaultFile));
+  }
 };
 static_assert(sizeof(FaultFile) % 8 == 0, "the wrapped file follows aligned");
 
@@ -109,8 +111,12 @@ int Unlock(sqlite3_file* file, int level) {
   return RealMethods(file).xUnlock(Real(file), level);
 }
 
-int CheckReservedLock(sqlite3_file* file, int* out) { return RealMethods(file).xCheckReservedLock(Real(file), out); }
-int FileControl(sqlite3_file* file, int op, void* arg) { return RealMethods(file).xFileControl(Real(file), op, arg); }
+int CheckReservedLock(sqlite3_file* file, int* out) {
+  return RealMethods(file).xCheckReservedLock(Real(file), out);
+}
+int FileControl(sqlite3_file* file, int op, void* arg) {
+  return RealMethods(file).xFileControl(Real(file), op, arg);
+}
 int SectorSize(sqlite3_file* file) { return RealMethods(file).xSectorSize(Real(file)); }
 int DeviceCharacteristics(sqlite3_file* file) { return RealMethods(file).xDeviceCharacteristics(Real(file)); }
 
@@ -125,7 +131,9 @@ int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
 }
 
 void ShmBarrier(sqlite3_file* file) { RealMethods(file).xShmBarrier(Real(file)); }
-int ShmUnmap(sqlite3_file* file, int deleteFlag) { return RealMethods(file).xShmUnmap(Real(file), deleteFlag); }
+int ShmUnmap(sqlite3_file* file, int deleteFlag) {
+  return RealMethods(file).xShmUnmap(Real(file), deleteFlag);
+}
 
 int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
   return RealMethods(file).xFetch(Real(file), offset, amount, out);
@@ -141,10 +149,25 @@ const sqlite3_io_methods* MethodsOfVersion(int version) {
   static const std::array<sqlite3_io_methods, 3> methods = [] {
     std::array<sqlite3_io_methods, 3> all{};
     for (int v = 1; v <= 3; ++v)
-      all[static_cast<size_t>(v - 1)] = {v,        Close,     Read,       Write,     Truncate,  Sync,
-                                         FileSize, Lock,      Unlock,     CheckReservedLock, FileControl,
-                                         SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier,
-                                         ShmUnmap, Fetch,     Unfetch};
+      all[static_cast<size_t>(v - 1)] = {v,
+                                         Close,
+                                         Read,
+                                         Write,
+                                         Truncate,
+                                         Sync,
+                                         FileSize,
+                                         Lock,
+                                         Unlock,
+                                         CheckReservedLock,
+                                         FileControl,
+                                         SectorSize,
+                                         DeviceCharacteristics,
+                                         ShmMap,
+                                         ShmLock,
+                                         ShmBarrier,
+                                         ShmUnmap,
+                                         Fetch,
+                                         Unfetch};
     return all;
   }();
   return &methods[static_cast<size_t>(version < 1 ? 1 : version > 3 ? 3 : version) - 1];
@@ -182,8 +205,12 @@ int Access(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
 int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
   return StateOf(vfs)->real->xFullPathname(StateOf(vfs)->real, name, size, out);
 }
-void* DlOpen(sqlite3_vfs* vfs, const char* name) { return StateOf(vfs)->real->xDlOpen(StateOf(vfs)->real, name); }
-void DlError(sqlite3_vfs* vfs, int size, char* out) { StateOf(vfs)->real->xDlError(StateOf(vfs)->real, size, out); }
+void* DlOpen(sqlite3_vfs* vfs, const char* name) {
+  return StateOf(vfs)->real->xDlOpen(StateOf(vfs)->real, name);
+}
+void DlError(sqlite3_vfs* vfs, int size, char* out) {
+  StateOf(vfs)->real->xDlError(StateOf(vfs)->real, size, out);
+}
 void (*DlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
   return StateOf(vfs)->real->xDlSym(StateOf(vfs)->real, handle, symbol);
 }
@@ -191,8 +218,12 @@ void DlClose(sqlite3_vfs* vfs, void* handle) { StateOf(vfs)->real->xDlClose(Stat
 int Randomness(sqlite3_vfs* vfs, int size, char* out) {
   return StateOf(vfs)->real->xRandomness(StateOf(vfs)->real, size, out);
 }
-int Sleep(sqlite3_vfs* vfs, int microseconds) { return StateOf(vfs)->real->xSleep(StateOf(vfs)->real, microseconds); }
-int CurrentTime(sqlite3_vfs* vfs, double* out) { return StateOf(vfs)->real->xCurrentTime(StateOf(vfs)->real, out); }
+int Sleep(sqlite3_vfs* vfs, int microseconds) {
+  return StateOf(vfs)->real->xSleep(StateOf(vfs)->real, microseconds);
+}
+int CurrentTime(sqlite3_vfs* vfs, double* out) {
+  return StateOf(vfs)->real->xCurrentTime(StateOf(vfs)->real, out);
+}
 int GetLastError(sqlite3_vfs* vfs, int size, char* out) {
   return StateOf(vfs)->real->xGetLastError(StateOf(vfs)->real, size, out);
 }
@@ -238,7 +269,8 @@ ScopedSqliteFaults::ScopedSqliteFaults(SqliteFaultPlan plan) : m_state(std::make
   s.vfs.xSleep = Sleep;
   s.vfs.xCurrentTime = CurrentTime;
   s.vfs.xGetLastError = GetLastError;
-  s.vfs.xCurrentTimeInt64 = s.real->iVersion >= 2 && s.real->xCurrentTimeInt64 != nullptr ? CurrentTimeInt64 : nullptr;
+  s.vfs.xCurrentTimeInt64 =
+      s.real->iVersion >= 2 && s.real->xCurrentTimeInt64 != nullptr ? CurrentTimeInt64 : nullptr;
   sqlite3_vfs_register(&s.vfs, 1);
 }
 

@@ -44,8 +44,8 @@ constexpr SqliteOpSet SqliteOps(std::initializer_list<SqliteOp> ops) {
   return set;
 }
 // What a failing disk or a full one breaks while a database is written.
-inline constexpr SqliteOpSet kWriteSideOps =
-    SqliteOps({SqliteOp::Open, SqliteOp::Write, SqliteOp::Truncate, SqliteOp::Sync, SqliteOp::Lock, SqliteOp::Delete});
+inline constexpr SqliteOpSet kWriteSideOps = SqliteOps(
+    {SqliteOp::Open, SqliteOp::Write, SqliteOp::Truncate, SqliteOp::Sync, SqliteOp::Lock, SqliteOp::Delete});
 inline constexpr SqliteOpSet kAllSqliteOps = (SqliteOpSet{1} << kSqliteOpKinds) - 1;
 
 struct SqliteFaultPlan {

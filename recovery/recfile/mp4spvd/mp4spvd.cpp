@@ -46,7 +46,7 @@ struct LayerSize {
 bool SkipLayerPreamble(BitReader& bits, uint32_t& verid) {
   uint32_t flag = 0;
   uint32_t value = 0;
-  if (!bits.Skip(1 + 8)) return false;  // random_accessible_vol, video_object_type_indication
+  if (!bits.Skip(1 + 8)) return false;    // random_accessible_vol, video_object_type_indication
   if (!bits.Read(1, flag)) return false;  // is_object_layer_identifier
   if (flag && (!bits.Read(4, verid) || !bits.Skip(3))) return false;
   if (!bits.Read(4, value)) return false;  // aspect_ratio_info

@@ -23,9 +23,9 @@ static_assert(sizeof(_struct_mp4_stream_info) == 20);
 // Result codes of gGetStreamInfo.
 inline constexpr int MP4SPVD_OK = 0;
 inline constexpr int MP4SPVD_BAD_ARGUMENT = -1;
-inline constexpr int MP4SPVD_NO_LAYER = -2;      // no video object layer header found
-inline constexpr int MP4SPVD_BAD_LAYER = -3;     // layer header cut short or malformed
-inline constexpr int MP4SPVD_NO_SIZE = -4;       // layer without a rectangular picture
+inline constexpr int MP4SPVD_NO_LAYER = -2;   // no video object layer header found
+inline constexpr int MP4SPVD_BAD_LAYER = -3;  // layer header cut short or malformed
+inline constexpr int MP4SPVD_NO_SIZE = -4;    // layer without a rectangular picture
 
 extern "C" {
 // Reads at most `length` bytes of `config`; on MP4SPVD_OK the width and

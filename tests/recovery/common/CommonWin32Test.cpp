@@ -50,17 +50,22 @@ TEST(CommonWin32Test, LogLinesLandBelowAProgramFolderWithJapaneseCharacters) {
   std::snprintf(thread, sizeof(thread), ",INF,0x%lX,", GetCurrentThreadId());
   EXPECT_EQ(text.rfind("Jan/05/2024 07:00:00.000", 0), 0u) << text;
   EXPECT_NE(text.find(thread), std::string::npos) << text;
-  EXPECT_NE(text.find("RecoverDlg(412),{1000}Start Recover " + kJapanese + "\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("RecoverDlg(412),{1000}Start Recover " + kJapanese + "\r\n"), std::string::npos)
+      << text;
 }
 
 TEST(CommonWin32Test, ConfigIsReadByteForByteFromAJapanesePath) {
   testsupport::TempFolder temp;
   g_strConfigPath = temp / kJapanese + "\\etc\\config4.ini";
   // A Ctrl-Z would end a file read in text mode; the recorder's file is bytes.
-  WriteFile(g_strConfigPath, "[MAIN]\r\nSaveFolder=D:\\" + kJapanese + "\x1A" "x\r\n[CAMERA_00001]\r\nCamSaveFolder=E:\\c\r\n");
+  WriteFile(g_strConfigPath, "[MAIN]\r\nSaveFolder=D:\\" + kJapanese +
+                                 "\x1A"
+                                 "x\r\n[CAMERA_00001]\r\nCamSaveFolder=E:\\c\r\n");
   config_table.clear();
   ASSERT_EQ(load_config(), 0);
-  EXPECT_EQ(get_config_value("MAIN", "SaveFolder", ""), "D:\\" + kJapanese + "\x1A" "x");
+  EXPECT_EQ(get_config_value("MAIN", "SaveFolder", ""), "D:\\" + kJapanese +
+                                                            "\x1A"
+                                                            "x");
   EXPECT_EQ(get_config_value("CAMERA_00001", "CamSaveFolder", ""), "E:\\c");
   config_table.clear();
 }

@@ -73,13 +73,17 @@ TEST_F(ConfigTest, CameraSectionsAndNames) {
   for (const char* name : {"CAMERA_00003", "CAMERA_00000", "CAMERA_65535", "CAMERA_0001X", "camera_00004",
                            "CAMERA_12", "CAMERA_", "CAMERA_00001", "MAIN"})
     config_table[name]["CameraName"] = "x";
-  EXPECT_EQ(CameraSections(), (std::vector<std::string>{"CAMERA_", "CAMERA_00001", "CAMERA_00003", "CAMERA_12"}));
+  EXPECT_EQ(CameraSections(),
+            (std::vector<std::string>{"CAMERA_", "CAMERA_00001", "CAMERA_00003", "CAMERA_12"}));
 
   struct Case {
     int number;
     const char* name;
-  } names[] = {{3, "CAMERA_00003"}, {0, "CAMERA_00000"}, {-5, "CAMERA_00000"},
-               {65535, "CAMERA_65535"}, {123456, "CAMERA_23456"}};
+  } names[] = {{3, "CAMERA_00003"},
+               {0, "CAMERA_00000"},
+               {-5, "CAMERA_00000"},
+               {65535, "CAMERA_65535"},
+               {123456, "CAMERA_23456"}};
   for (const Case& c : names) EXPECT_EQ(camera_section_name(c.number), c.name);
 }
 
@@ -111,15 +115,16 @@ TEST_F(ConfigTest, MissingAndUnopenableFiles) {
 }
 
 TEST_F(ConfigTest, HostileContentIsReadWithoutHarm) {
-  std::string binary = std::string("SaveFolder=/a") + '\0' + "b\r\n\xff\xfe\x01\r\n[\x80]\r\nCameraName=\xe3\x81\x82\r\n";
+  std::string binary =
+      std::string("SaveFolder=/a") + '\0' + "b\r\n\xff\xfe\x01\r\n[\x80]\r\nCameraName=\xe3\x81\x82\r\n";
   WriteFile(g_strConfigPath, binary);
   ASSERT_EQ(load_config(), 0);
   EXPECT_EQ(get_config_value("MAIN", "SaveFolder", ""), "/a");
   EXPECT_EQ(get_config_value("\x80", "CameraName", ""), "\xe3\x81\x82");
 
   // A physical line longer than 9215 bytes is read as several lines.
-  WriteFile(g_strConfigPath, "SaveFolder=" + std::string(9300, 'a') + "\n" + std::string(9215, 'x') +
-                                 "CamSaveFolder=/tail\n");
+  WriteFile(g_strConfigPath,
+            "SaveFolder=" + std::string(9300, 'a') + "\n" + std::string(9215, 'x') + "CamSaveFolder=/tail\n");
   ASSERT_EQ(load_config(), 0);
   EXPECT_EQ(get_config_value("MAIN", "SaveFolder", ""), std::string(9215 - 11, 'a'));
   EXPECT_EQ(get_config_value("MAIN", "CamSaveFolder", ""), "/tail");

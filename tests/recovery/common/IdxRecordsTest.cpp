@@ -9,11 +9,11 @@ TEST(DateFromRecIdTest, ReadsTheLeadingDigitsOfTheFirstEightCharacters) {
   } cases[] = {
       {"20261216_070000", 20261216},  // only eight characters count
       {"2026121612345", 20261216},
-      {"20261", 20261},               // shorter than eight
-      {"2026AB16", 2026},             // stops at the first non-digit
-      {"A0261216", 0},                // no leading digit
+      {"20261", 20261},    // shorter than eight
+      {"2026AB16", 2026},  // stops at the first non-digit
+      {"A0261216", 0},     // no leading digit
       {"", 0},
-      {"  -12345", -12345},           // blanks and a sign, within eight characters
+      {"  -12345", -12345},  // blanks and a sign, within eight characters
       {"+1234567", 1234567},
   };
   for (const auto& c : cases) EXPECT_EQ(DateFromRecId(c.rec_id), c.date) << c.rec_id;

@@ -55,7 +55,8 @@ class RecoverLogTest : public ::testing::Test {
   void SetLogLevel(const std::string& data) {
     WriteFile(m_folder / "registry.reg",
               "Windows Registry Editor Version 5.00\r\n\r\n"
-              "[HKEY_CURRENT_USER\\SOFTWARE\\Korvane\\TAV4]\r\n\"LOG_LEVEL\"=" + data + "\r\n");
+              "[HKEY_CURRENT_USER\\SOFTWARE\\Korvane\\TAV4]\r\n\"LOG_LEVEL\"=" +
+                  data + "\r\n");
   }
   std::string LogFolder() const { return m_folder / "logs/recover"; }
   std::string TodaysFile() const { return LogFolder() + "/recover_log_20240105.txt"; }
@@ -76,21 +77,20 @@ TEST_F(RecoverLogTest, WritesCompleteLinesInTheDailyFile) {
   for (int kind : {0, 6, -1}) log.WriteLog("M", 2, 1, kind, -1, -1, "odd");
 
   EXPECT_EQ(ReadFile(TodaysFile()),
-            Prefix("INF") + "RecoverDlg(412),{1000}Start Recover\r\n" +
-            Prefix("WRN") + "RecoverProcess(7),{2001}retry [n:2][s:x][CAMERA_00003][TIMER_07]\r\n" +
-            Prefix("ERR") + "RecoverProcess(8),{3001}no camera piece, no timer piece\r\n" +
-            Prefix("MNT") + "RecoverProcess(9),camera only[CAMERA_00003]\r\n" +
-            Prefix("DBG") + "M(1),dbg\r\n" +
-            Prefix("---") + "M(2),odd\r\n" + Prefix("---") + "M(2),odd\r\n" +
-            Prefix("---") + "M(2),odd\r\n");
+            Prefix("INF") + "RecoverDlg(412),{1000}Start Recover\r\n" + Prefix("WRN") +
+                "RecoverProcess(7),{2001}retry [n:2][s:x][CAMERA_00003][TIMER_07]\r\n" + Prefix("ERR") +
+                "RecoverProcess(8),{3001}no camera piece, no timer piece\r\n" + Prefix("MNT") +
+                "RecoverProcess(9),camera only[CAMERA_00003]\r\n" + Prefix("DBG") + "M(1),dbg\r\n" +
+                Prefix("---") + "M(2),odd\r\n" + Prefix("---") + "M(2),odd\r\n" + Prefix("---") +
+                "M(2),odd\r\n");
 }
 
 TEST_F(RecoverLogTest, ZoneOffsetIsTheStandardOffset) {
   struct Case {
     const char* zone;
     const char* offset;
-  } cases[] = {{"JST-9", "+09:00"}, {"EST5EDT", "-05:00"}, {"PST8", "-08:00"},
-               {"IST-5:30", "+05:30"}, {"UTC0", "+00:00"}, {"NPT-5:45", "+05:45"}};
+  } cases[] = {{"JST-9", "+09:00"},    {"EST5EDT", "-05:00"}, {"PST8", "-08:00"},
+               {"IST-5:30", "+05:30"}, {"UTC0", "+00:00"},    {"NPT-5:45", "+05:45"}};
   for (const Case& c : cases) {
     SetZone(c.zone);
     CRecoverLog log;
@@ -129,8 +129,9 @@ TEST_F(RecoverLogTest, ControlCharactersAreEscapedSoANameCannotForgeALine) {
   log.WriteLog("RecoverProcess", 5, 1, 3, 3, -1, "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", -1,
                name.c_str());
   EXPECT_EQ(ReadFile(TodaysFile()),
-            Prefix("ERR") + "RecoverProcess(5),{3003}Call: GetCNTInfo() Error [err:-1][path:/s/05_a\\x0D\\x0A" +
-                forged + "\\x09b\\x01\\x1F\\x7F\xE3\x81\x82.tav][CAMERA_00003]\r\n");
+            Prefix("ERR") +
+                "RecoverProcess(5),{3003}Call: GetCNTInfo() Error [err:-1][path:/s/05_a\\x0D\\x0A" + forged +
+                "\\x09b\\x01\\x1F\\x7F\xE3\x81\x82.tav][CAMERA_00003]\r\n");
 
   // Escaped text counts against the room of the line like any other.
   std::remove(TodaysFile().c_str());
@@ -144,9 +145,8 @@ TEST_F(RecoverLogTest, ThresholdFromTheRegistry) {
   struct Case {
     const char* data;  // nullptr: no registry file
     int threshold;
-  } cases[] = {{nullptr, 1},           {"dword:00000000", 0}, {"dword:00000004", 4},
-               {"dword:00000005", 1},  {"dword:ffffffff", 1}, {"\"3\"", 1},
-               {"hex:03,00,00,00", 1}};
+  } cases[] = {{nullptr, 1},          {"dword:00000000", 0}, {"dword:00000004", 4}, {"dword:00000005", 1},
+               {"dword:ffffffff", 1}, {"\"3\"", 1},          {"hex:03,00,00,00", 1}};
   for (const Case& c : cases) {
     std::remove((m_folder / "registry.reg").c_str());
     if (c.data != nullptr) SetLogLevel(c.data);
@@ -185,7 +185,9 @@ class LogPruningTest : public RecoverLogTest {
     std::remove((LogFolder() + "/recover_log_20231201.txt").c_str());
     std::remove((LogFolder() + "/recover_log_20231202.txt").c_str());  // 30 dated files left
   }
-  void MakeFile(int day) { WriteFile(LogFolder() + "/recover_log_" + std::to_string(day) + ".txt", "old\r\n"); }
+  void MakeFile(int day) {
+    WriteFile(LogFolder() + "/recover_log_" + std::to_string(day) + ".txt", "old\r\n");
+  }
   size_t CountFiles() const {
     size_t n = 0;
     for (auto& e : std::filesystem::directory_iterator(LogFolder())) n += e.is_regular_file();
@@ -259,9 +261,8 @@ TEST(DigitString, Conversions) {
     const char* text;
     bool digits;
     int value;
-  } cases[] = {{"", true, 0},          {"0", true, 0},      {"007", true, 7},
-               {"20240105", true, 20240105}, {"12a", false, -1}, {"-1", false, -1},
-               {" 1", false, -1},      {"99999999999", true, 2147483647}};
+  } cases[] = {{"", true, 0},      {"0", true, 0},    {"007", true, 7},  {"20240105", true, 20240105},
+               {"12a", false, -1}, {"-1", false, -1}, {" 1", false, -1}, {"99999999999", true, 2147483647}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsDigitString(c.text), c.digits) << c.text;
     EXPECT_EQ(DigitStringToInt(c.text), c.value) << c.text;

@@ -93,7 +93,9 @@ class FaultyVfs {
     return Of(f)->real()->pMethods->xFileSize(Of(f)->real(), size);
   }
   static int Lock(sqlite3_file* f, int level) { return Of(f)->real()->pMethods->xLock(Of(f)->real(), level); }
-  static int Unlock(sqlite3_file* f, int level) { return Of(f)->real()->pMethods->xUnlock(Of(f)->real(), level); }
+  static int Unlock(sqlite3_file* f, int level) {
+    return Of(f)->real()->pMethods->xUnlock(Of(f)->real(), level);
+  }
   static int CheckReservedLock(sqlite3_file* f, int* out) {
     return Of(f)->real()->pMethods->xCheckReservedLock(Of(f)->real(), out);
   }
@@ -106,9 +108,25 @@ class FaultyVfs {
   }
   // Version 1 methods: SQLite then keeps these databases out of WAL mode
   // and memory mapping, which the days here do not use.
-  static constexpr sqlite3_io_methods kMethods = {
-      1,    Close,       Read,         Write,      Truncate, Sync,    FileSize, Lock, Unlock, CheckReservedLock,
-      FileControl, SectorSize, DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static constexpr sqlite3_io_methods kMethods = {1,
+                                                  Close,
+                                                  Read,
+                                                  Write,
+                                                  Truncate,
+                                                  Sync,
+                                                  FileSize,
+                                                  Lock,
+                                                  Unlock,
+                                                  CheckReservedLock,
+                                                  FileControl,
+                                                  SectorSize,
+                                                  DeviceCharacteristics,
+                                                  nullptr,
+                                                  nullptr,
+                                                  nullptr,
+                                                  nullptr,
+                                                  nullptr,
+                                                  nullptr};
 
   static inline std::vector<std::string> s_watched;
   static inline sqlite3_vfs* s_real = nullptr;
@@ -131,8 +149,9 @@ class BackupSqliteFaultTest : public OldDayTest {
   void FailEachCall(bool hotJournal) {
     // The files of the day as the fault finds them, set up afresh each time.
     if (hotJournal) {
-      CrashWriter(DbPath(),
-                  "PRAGMA cache_size=1; BEGIN; UPDATE idx_tb SET keyword1='DEAD'; UPDATE cnt_tb SET reserve01='lost';");
+      CrashWriter(
+          DbPath(),
+          "PRAGMA cache_size=1; BEGIN; UPDATE idx_tb SET keyword1='DEAD'; UPDATE cnt_tb SET reserve01='lost';");
       ASSERT_TRUE(fs::exists(DbPath() + "-journal"));
     }
     const std::string dbBytes = *Bytes(DbPath());
@@ -180,7 +199,6 @@ class BackupSqliteFaultTest : public OldDayTest {
               << ": runs=" << runs << " failed days=" << failedDays << " equal after rerun=" << equal
               << " lost=" << lost << '\n';
   }
-
 };
 
 TEST_F(BackupSqliteFaultTest, EveryFailedCallLeavesTheDayWholeOrFailed) { FailEachCall(false); }

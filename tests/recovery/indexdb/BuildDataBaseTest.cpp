@@ -36,10 +36,12 @@ TEST_F(BuildDataBaseTest, FirstDayWithoutDatabaseCreatesBothEmptyTables) {
   EXPECT_TRUE(log.Has(kInf, "{1105}InitializeDataBase() [date:20261216]"));
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"20261216_new.db"});
 
-  EXPECT_EQ(QueryDatabase(NewDbPath(), "SELECT sql FROM sqlite_master WHERE type='table' AND name LIKE '%_tb' "
-                                       "ORDER BY name DESC;"),
-            (std::vector<SqlRow>{{std::string(idxdb::kCreateIdxTableSql, sizeof(idxdb::kCreateIdxTableSql) - 2)},
-                                 {std::string(idxdb::kCreateCntTableSql, sizeof(idxdb::kCreateCntTableSql) - 2)}}));
+  EXPECT_EQ(
+      QueryDatabase(NewDbPath(),
+                    "SELECT sql FROM sqlite_master WHERE type='table' AND name LIKE '%_tb' "
+                    "ORDER BY name DESC;"),
+      (std::vector<SqlRow>{{std::string(idxdb::kCreateIdxTableSql, sizeof(idxdb::kCreateIdxTableSql) - 2)},
+                           {std::string(idxdb::kCreateCntTableSql, sizeof(idxdb::kCreateCntTableSql) - 2)}}));
   EXPECT_EQ(QueryDatabase(NewDbPath(), "PRAGMA page_size;"), (std::vector<SqlRow>{{"4096"}}));
   EXPECT_TRUE(ReadIdxTable(NewDbPath()).empty());
   EXPECT_TRUE(ReadCntTable(NewDbPath()).empty());
@@ -54,7 +56,7 @@ TEST_F(BuildDataBaseTest, CreatesTheMissingFoldersOfTheDay) {
 
 TEST_F(BuildDataBaseTest, TakesAFreshBackupAndDropsALeftoverNewDatabase) {
   ASSERT_EQ(WriteDayDatabase(DbPath(), {MakeIdxRow("20261216_070000", 1)}, {}), 0);
-  ASSERT_EQ(WriteDayDatabase(BakDbPath(), {}, {}), 0);                 // stale backup
+  ASSERT_EQ(WriteDayDatabase(BakDbPath(), {}, {}), 0);                            // stale backup
   ASSERT_EQ(WriteDayDatabase(NewDbPath(), {}, {MakeCntRow("old", 1, 0, 0)}), 0);  // leftover
 
   ASSERT_EQ(manager.InitializeDataBase(kDay, folder.path()), 0);
@@ -108,8 +110,10 @@ TEST_F(BuildDataBaseTest, RowsGetKeysInArrayOrderAndKeepEveryValue) {
   ASSERT_EQ(manager.InsertIDXArray({x, y}), 0);
 
   EXPECT_EQ(QueryDatabase(NewDbPath(), "SELECT cnt_id,minute,size,reserve01 FROM cnt_tb ORDER BY cnt_id;"),
-            (std::vector<SqlRow>{{"1", "0", "1099511627781", "r"}, {"2", "1", "100000", ""}, {"3", "0", "100000", ""}}));
-  EXPECT_EQ(QueryDatabase(NewDbPath(), "SELECT idx_id,rec_id,rec_size,keyword1,interval FROM idx_tb ORDER BY idx_id;"),
+            (std::vector<SqlRow>{
+                {"1", "0", "1099511627781", "r"}, {"2", "1", "100000", ""}, {"3", "0", "100000", ""}}));
+  EXPECT_EQ(QueryDatabase(NewDbPath(),
+                          "SELECT idx_id,rec_id,rec_size,keyword1,interval FROM idx_tb ORDER BY idx_id;"),
             (std::vector<SqlRow>{{"1", "20261216_070000", "1099511627783", "AB", "1000"},
                                  {"2", "20261216_080000", "0", "", "0"}}));
   EXPECT_EQ(log.Count("{310") + log.Count("{311"), 0);
@@ -127,11 +131,14 @@ TEST_F(BuildDataBaseTest, EmptyRecordingArrayIsRefusedWithoutTouchingTheDatabase
 
 TEST_F(BuildDataBaseTest, AFailingRowIsLoggedAndTheOthersAreCommitted) {
   ASSERT_EQ(manager.InitializeDataBase(kDay, folder.path()), 0);
-  ASSERT_EQ(ExecOnDatabase(NewDbPath(), "CREATE TRIGGER refuse BEFORE INSERT ON cnt_tb WHEN NEW.minute = 1 "
-                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+  ASSERT_EQ(ExecOnDatabase(NewDbPath(),
+                           "CREATE TRIGGER refuse BEFORE INSERT ON cnt_tb WHEN NEW.minute = 1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
             0);
 
-  EXPECT_EQ(manager.InsertCNTArray({MakeCntRow("r", 1, 7, 0), MakeCntRow("r", 1, 7, 1), MakeCntRow("r", 1, 7, 2)}), 0);
+  EXPECT_EQ(
+      manager.InsertCNTArray({MakeCntRow("r", 1, 7, 0), MakeCntRow("r", 1, 7, 1), MakeCntRow("r", 1, 7, 2)}),
+      0);
 
   EXPECT_EQ(log.Count("{3104}"), 1);
   EXPECT_TRUE(log.Has(kErr, "{3104}sqlite3_step() [err:19][date:20261216]"));

@@ -28,10 +28,10 @@ namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FailEachOperation;
-using testsupport::FaultShot;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::SqlRow;
+using testsupport::FailEachOperation;
+using testsupport::FaultShot;
 
 // Enough recordings with long keywords that a writer's change to all of
 // them outgrows a small page cache and is written to the file uncommitted.
@@ -156,7 +156,8 @@ TEST_F(DayBackupTest, FileThatIsNoDatabaseIsKeptAsItIs) {
   const std::string foreign(10000, 'x');
   std::ofstream(DbPath(), std::ios::trunc) << foreign;
   ASSERT_EQ(manager.InitializeDataBase(kDay, folder.path()), 0);
-  EXPECT_TRUE(log.Has(kInf, "{1120}BackupDataBase() not readable as a database, copied as it is [err:26][date:20261216]"));
+  EXPECT_TRUE(log.Has(
+      kInf, "{1120}BackupDataBase() not readable as a database, copied as it is [err:26][date:20261216]"));
   EXPECT_EQ(Bytes(BakDbPath()), foreign);
   EXPECT_EQ(manager.CancelDataBase(), 0);
   EXPECT_EQ(Bytes(DbPath()), foreign);
@@ -200,7 +201,8 @@ TEST_F(DayBackupTest, DayWhoseBackupCannotBeTakenIsNotTouched) {
     log.lines.clear();
     EXPECT_EQ(manager.InitializeDataBase(kDay, folder.path()), -1);
     EXPECT_TRUE(log.Has(kErr, "{3012} DBfile copy error. [backupFile:" + BakDbPath() + "]"));
-    EXPECT_TRUE(log.Has(kErr, std::string("{3120}BackupDataBase() [err:-1][step:") + c.step + "][date:20261216]"));
+    EXPECT_TRUE(
+        log.Has(kErr, std::string("{3120}BackupDataBase() [err:-1][step:") + c.step + "][date:20261216]"));
     EXPECT_EQ(manager.CancelDataBase(), 0);
     EXPECT_EQ(Bytes(DbPath()), before);
     EXPECT_EQ(folder.Files(), c.filesAfter);
@@ -210,8 +212,7 @@ TEST_F(DayBackupTest, DayWhoseBackupCannotBeTakenIsNotTouched) {
 // The backup on a small disk with less and less room: it is whole, or the
 // day fails with its database as it was and nothing of ours beside it.
 TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
-  if (!testsupport::EnterPrivateMounts())
-    GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
+  if (!testsupport::EnterPrivateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
   WriteOldDay(100);
   const std::string oldBytes = *Bytes(DbPath());
   const DayContent rebuilt = RebuiltFrom(m_oldIdx, m_oldCnt);
@@ -244,7 +245,8 @@ TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
       EXPECT_EQ(day.CancelDataBase(), 0);
       EXPECT_EQ(Bytes(db), oldBytes);
       std::vector<std::string> names;
-      for (const auto& entry : fs::directory_iterator(disk)) names.push_back(entry.path().filename().string());
+      for (const auto& entry : fs::directory_iterator(disk))
+        names.push_back(entry.path().filename().string());
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, (std::vector<std::string>{"20261216.db", "filler"}));
     }
@@ -262,8 +264,7 @@ TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(::umount(disk.c_str()), 0);
   std::cout << "[full disk] backup: runs=" << runs << " failed days=" << failedDays << " (backup failed "
-            << backupFailed << ") equal after rerun=" << equal
-            << " lost=" << lost << '\n';
+            << backupFailed << ") equal after rerun=" << equal << " lost=" << lost << '\n';
 }
 
 // Every file operation of a whole day fails in turn, once and from then on:
@@ -278,7 +279,8 @@ TEST_F(DayBackupTest, EveryFailedFileOperationLeavesTheOldOrTheRebuiltDay) {
     bool completed = false;
     const auto summary = FailEachOperation(
         [&] {
-          if (!Bytes(DbPath()) || *Bytes(DbPath()) != oldBytes) std::ofstream(DbPath(), std::ios::trunc) << oldBytes;
+          if (!Bytes(DbPath()) || *Bytes(DbPath()) != oldBytes)
+            std::ofstream(DbPath(), std::ios::trunc) << oldBytes;
           for (const std::string& path : {BakDbPath(), NewDbPath()}) fs::remove(path);
         },
         [&] {
@@ -293,7 +295,8 @@ TEST_F(DayBackupTest, EveryFailedFileOperationLeavesTheOldOrTheRebuiltDay) {
           EXPECT_EQ(now, completed ? rebuilt : m_committed);
           if (!completed) ++failedDays;
           if (!shot.sticky) {
-            for (const std::string& name : folder.Files()) EXPECT_NE(name[0], '.') << "temporary file " << name;
+            for (const std::string& name : folder.Files())
+              EXPECT_NE(name[0], '.') << "temporary file " << name;
           }
           EXPECT_TRUE(JournalFiles(folder).empty());
           CRcvDataBaseManager rerun;

@@ -87,7 +87,8 @@ class OldDayTest : public DayFolderTest {
   }
 
   // What an uninterrupted rebuild of the committed old day gives.
-  DayContent RebuiltFrom(const std::vector<_struct_idx_info>& oldIdx, const std::vector<idxdb::testing::OldCntRow>& oldCnt) {
+  DayContent RebuiltFrom(const std::vector<_struct_idx_info>& oldIdx,
+                         const std::vector<idxdb::testing::OldCntRow>& oldCnt) {
     TempFolder other;
     const std::string path = other.path() + "/20261216.db";
     EXPECT_EQ(idxdb::testing::WriteDayDatabase(path, oldIdx, oldCnt), 0);

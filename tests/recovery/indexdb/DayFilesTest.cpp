@@ -128,7 +128,7 @@ TEST(DbFileOpsTest, ReplaceWithCopyLeavesTheTargetAloneWhenItFails) {
   idxdb::CDbFileOps ops;
 
   EXPECT_FALSE(ops.ReplaceWithCopy(folder.path() + "/missing.db", target));
-  EXPECT_FALSE(ops.ReplaceWithCopy(folder.path(), target));  // a folder is no database file
+  EXPECT_FALSE(ops.ReplaceWithCopy(folder.path(), target));     // a folder is no database file
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"d.db"});  // no temporary file left
   EXPECT_EQ(ReadIdxTable(target).size(), 1u);
 }

@@ -37,7 +37,8 @@ std::vector<_struct_cnt_info> MinuteRows(int count, int firstMinute) {
   std::vector<_struct_cnt_info> rows;
   for (int i = 0; i < count; ++i) {
     const int minute = firstMinute + i;
-    _struct_cnt_info row = MakeCntRow("20261216_" + std::to_string(minute / 5), 1 + minute % 3, minute / 60, minute % 60);
+    _struct_cnt_info row =
+        MakeCntRow("20261216_" + std::to_string(minute / 5), 1 + minute % 3, minute / 60, minute % 60);
     row.size = (int64_t{1} << 33) + minute;
     row.reserve01 = minute % 4 == 0 ? "R" + std::to_string(minute) : "";
     rows.push_back(row);
@@ -70,8 +71,8 @@ InsertOutcome Insert(bool fast, const std::vector<std::vector<_struct_cnt_info>>
   return out;
 }
 
-void ExpectSameInsertion(const std::vector<std::vector<_struct_cnt_info>>& batches, const std::string& prepare = "",
-                         const std::optional<SqliteFaultPlan>& faults = {}) {
+void ExpectSameInsertion(const std::vector<std::vector<_struct_cnt_info>>& batches,
+                         const std::string& prepare = "", const std::optional<SqliteFaultPlan>& faults = {}) {
   const InsertOutcome plain = Insert(false, batches, prepare, faults);
   const InsertOutcome fast = Insert(true, batches, prepare, faults);
   EXPECT_EQ(fast.results, plain.results);
@@ -99,8 +100,9 @@ TEST(FastInsertTest, FailingRowsInsideAndOutsideWholeStatementsAreTheSame) {
   EXPECT_EQ(fast.rows.size(), 100u - 12u);
   ExpectSameInsertion({MinuteRows(100, 0)}, refuse);
   // Every row refused: nothing written, each row logged.
-  ExpectSameInsertion({MinuteRows(70, 0)}, "CREATE TRIGGER refuse BEFORE INSERT ON cnt_tb "
-                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  ExpectSameInsertion({MinuteRows(70, 0)},
+                      "CREATE TRIGGER refuse BEFORE INSERT ON cnt_tb "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
 }
 
 // A statement that fails for want of the database (here SQLite's own
@@ -112,7 +114,8 @@ TEST(FastInsertTest, FailedStatementEndsBothInsertionsAlike) {
       "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
       "CREATE TRIGGER broken BEFORE INSERT ON cnt_tb WHEN NEW.minute = 40 AND NEW.hour = 1 "
       "BEGIN SELECT abs(-9223372036854775807 - 1); END;";
-  const InsertOutcome fast = Insert(true, {MinuteRows(40, 0), MinuteRows(200, 40), MinuteRows(5, 240)}, refuseThenBreak);
+  const InsertOutcome fast =
+      Insert(true, {MinuteRows(40, 0), MinuteRows(200, 40), MinuteRows(5, 240)}, refuseThenBreak);
   EXPECT_EQ(fast.results, (std::vector<int>{0, SQLITE_ERROR, 0}));
   EXPECT_EQ(fast.rows.size(), 38u + 5u);
   ExpectSameInsertion({MinuteRows(40, 0), MinuteRows(200, 40), MinuteRows(5, 240)}, refuseThenBreak);
@@ -134,7 +137,8 @@ TEST(FastInsertTest, WriteFailuresEndBothInsertionsAlike) {
   for (const auto& [name, plan] : std::vector<std::pair<std::string, SqliteFaultPlan>>{
            {"broken writes", brokenWrites}, {"refused lock", refusedLock}, {"full disk", fullDisk}}) {
     SCOPED_TRACE(name);
-    ExpectSameInsertion({MinuteRows(40, 0), MinuteRows(3, 40), MinuteRows(300, 43), MinuteRows(33, 343)}, "", plan);
+    ExpectSameInsertion({MinuteRows(40, 0), MinuteRows(3, 40), MinuteRows(300, 43), MinuteRows(33, 343)}, "",
+                        plan);
     const InsertOutcome fast = Insert(true, {MinuteRows(300, 0)}, "", plan);
     EXPECT_NE(fast.results.at(0), 0);
     EXPECT_TRUE(fast.rows.empty());

@@ -1,9 +1,8 @@
 // A whole day's database work (initialise, carry reserve01 over and insert
 // camera by camera, merge, finalise or cancel) while SQLite's own file
-// operations on the new database or the backup fail: after every fault the day is either rebuilt completely or
-// left with its old database and reported failed, and running it again
-// without the fault gives the tables of an uninterrupted run, keywords,
-// properties and reserve01 included.
+// operations on the new database or the backup fail: after every fault the day is either rebuilt completely
+// or left with its old database and reported failed, and running it again without the fault gives the tables
+// of an uninterrupted run, keywords, properties and reserve01 included.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,18 +20,18 @@
 namespace testsupport {
 namespace {
 
-using testsupport::FailEachSqliteOperation;
-using testsupport::SqliteFaultShot;
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::MakeIdxRow;
-using idxdb::testing::PathsContaining;
 using idxdb::testing::OldCntRow;
+using idxdb::testing::PathsContaining;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::SqliteFaultPlan;
 using idxdb::testing::SqliteOp;
 using idxdb::testing::SqliteOps;
 using idxdb::testing::SqlRow;
 using idxdb::testing::WriteDayDatabase;
+using testsupport::FailEachSqliteOperation;
+using testsupport::SqliteFaultShot;
 
 constexpr int kDay = 20261216;
 
@@ -72,13 +71,15 @@ DayInput MakeDay(int recordingsPerCamera = 3) {
 enum class DayEnd { Rebuilt, Failed };
 
 // The run's database steps of one day, as RecoverProcess takes them.
-DayEnd BuildDayDatabase(CRcvDataBaseManager& manager, const std::string& folder, const DayInput& input, bool fast) {
+DayEnd BuildDayDatabase(CRcvDataBaseManager& manager, const std::string& folder, const DayInput& input,
+                        bool fast) {
   if (manager.InitializeDataBase(kDay, folder) != 0) {
     manager.CancelDataBase();
     return DayEnd::Failed;
   }
   for (std::vector<_struct_cnt_info> rows : input.cameras) {
-    const int reserves = fast ? manager.GetCntReserveFromOldDBFast(rows) : manager.GetCntReserveFromOldDB(rows);
+    const int reserves =
+        fast ? manager.GetCntReserveFromOldDBFast(rows) : manager.GetCntReserveFromOldDB(rows);
     if (reserves == CRcvDataBaseManager::kBackupUnreadable ||
         (fast ? manager.InsertCNTArrayFast(rows) : manager.InsertCNTArray(rows)) != 0) {
       manager.CancelDataBase();
@@ -254,7 +255,9 @@ TEST_P(SqliteDayFaultTest, FullDiskAtEverySizeRebuildsTheDayOrKeepsTheOldOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndFast, SqliteDayFaultTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fast" : "Plain"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Fast" : "Plain";
+                         });
 
 }  // namespace
 }  // namespace testsupport

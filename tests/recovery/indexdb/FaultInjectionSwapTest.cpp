@@ -17,12 +17,12 @@ namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FailEachOperation;
-using testsupport::FaultLoopOptions;
-using testsupport::FaultShot;
 using idxdb::testing::MakeCntRow;
 using idxdb::testing::MakeIdxRow;
 using idxdb::testing::WriteDayDatabase;
+using testsupport::FailEachOperation;
+using testsupport::FaultLoopOptions;
+using testsupport::FaultShot;
 
 enum class Ending { Finalize, Cancel };
 
@@ -112,15 +112,17 @@ TEST_P(SwapFaultTest, DayKeepsTheOldOrTheNewDatabase) {
       },
       FaultLoopOptions{sticky});
   testsupport::PrintSummary(std::string(ending == Ending::Finalize ? "FinalizeDataBase" : "CancelDataBase") +
-                              (sticky ? ", sticky" : ""),
-                          summary);
+                                (sticky ? ", sticky" : ""),
+                            summary);
   std::cout << "[faults] backups left after a repeated step: " << leftBackups << '\n';
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, SwapFaultTest,
-                         ::testing::Combine(::testing::Values(Ending::Finalize, Ending::Cancel), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(Ending::Finalize, Ending::Cancel),
+                                            ::testing::Bool()),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param) == Ending::Finalize ? "Finalize" : "Cancel") +
+                           return std::string(std::get<0>(info.param) == Ending::Finalize ? "Finalize"
+                                                                                          : "Cancel") +
                                   (std::get<1>(info.param) ? "Sticky" : "Once");
                          });
 

@@ -34,7 +34,9 @@ struct LogLine {
 class LogCapture {
  public:
   void Attach(CRcvDataBaseManager& manager) {
-    manager.SetLogObserverForTesting([this](int kind, const std::string& text) { lines.push_back({kind, text}); });
+    manager.SetLogObserverForTesting([this](int kind, const std::string& text) {
+      lines.push_back({kind, text});
+    });
   }
   // Lines whose text starts with `prefix` (for example "{3104}").
   int Count(const std::string& prefix) const {
@@ -42,7 +44,8 @@ class LogCapture {
                                           [&](const LogLine& l) { return l.text.rfind(prefix, 0) == 0; }));
   }
   bool Has(int kind, const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.kind == kind && l.text == text; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogLine& l) { return l.kind == kind && l.text == text; });
   }
   std::vector<LogLine> lines;
 };

@@ -108,7 +108,8 @@ DayInput MakeDay(unsigned seed, int moreRecordings = 0) {
         old.rec_trigger = 1 << pick(12);
         old.sound = pick(3) - (pick(5) == 0 ? 1 : 0);
         old.resolution = pick(75);
-        old.keyword1 = std::vector<std::string>{"", "0A", "0a", std::string(161, 'F')}[static_cast<size_t>(pick(4))];
+        old.keyword1 =
+            std::vector<std::string>{"", "0A", "0a", std::string(161, 'F')}[static_cast<size_t>(pick(4))];
         old.keyword2 = pick(2) == 0 ? "FF" : "";
         old.active_flg = pick(5) == 0 ? 0x21 : 0x01;
         day.oldIdx.push_back(old);
@@ -142,12 +143,11 @@ void CopyRows(const std::string& from, const std::string& to, const std::string&
     std::string placeholders;
     for (size_t i = 0; i < row.size(); ++i) placeholders += i == 0 ? "?" : ",?";
     idxdb::SqliteStatement insert;
-    ASSERT_EQ(insert.Prepare(target.get(), "INSERT INTO " + table + " VALUES (" + placeholders + ");"), SQLITE_OK);
+    ASSERT_EQ(insert.Prepare(target.get(), "INSERT INTO " + table + " VALUES (" + placeholders + ");"),
+              SQLITE_OK);
     for (size_t i = 0; i < row.size(); ++i) {
-      if (row[i])
-        insert.BindText(static_cast<int>(i) + 1, *row[i]);
-      else
-        insert.BindNull(static_cast<int>(i) + 1);
+      if (row[i]) insert.BindText(static_cast<int>(i) + 1, *row[i]);
+      else insert.BindNull(static_cast<int>(i) + 1);
     }
     ASSERT_EQ(insert.Step(), SQLITE_DONE);
   }
@@ -178,8 +178,8 @@ struct DayEvents {
 // Prepares the current database (a day input, then `damage`) in a folder of
 // its own, builds the day one way and records what came of it.
 // `mergeFaults`, when given, makes SQLite fail as planned during the merge.
-DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::string& dbPath)>& damage, bool fast,
-                    int cancelAtCheck = 0, const DayEvents& events = {},
+DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::string& dbPath)>& damage,
+                    bool fast, int cancelAtCheck = 0, const DayEvents& events = {},
                     const std::optional<SqliteFaultPlan>& mergeFaults = {}) {
   TempFolder folder;
   const std::string dbPath = folder.path() + "/20261216.db";
@@ -190,18 +190,15 @@ DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::s
   int checks = 0;
   manager.onCancelCheck = [&] { return ++checks == cancelAtCheck; };
   DayOutcome out;
-  manager.SetLogObserverForTesting([&](int kind, const std::string& text) {
-    out.log.push_back(std::to_string(kind) + text);
-  });
+  manager.SetLogObserverForTesting(
+      [&](int kind, const std::string& text) { out.log.push_back(std::to_string(kind) + text); });
   for (size_t camera = 0; camera < input.cameras.size(); ++camera) {
     std::vector<_struct_cnt_info> rows = input.cameras[camera];
     out.reserveResults.push_back(fast ? manager.GetCntReserveFromOldDBFast(rows)
                                       : manager.GetCntReserveFromOldDB(rows));
     if (events.beforeInsert) events.beforeInsert(manager, camera);
-    if (fast)
-      manager.InsertCNTArrayFast(rows);
-    else
-      manager.InsertCNTArray(rows);
+    if (fast) manager.InsertCNTArrayFast(rows);
+    else manager.InsertCNTArray(rows);
     if (events.afterCamera) events.afterCamera(manager, camera);
   }
   if (events.beforeMerge) events.beforeMerge(manager);
@@ -223,10 +220,9 @@ DayOutcome BuildDay(const DayInput& input, const std::function<void(const std::s
 }
 
 // Returns what the fast way did, for checks of the way it went.
-CRcvDataBaseManager::FastPathCounts ExpectSameOutcome(const DayInput& input,
-                                                      const std::function<void(const std::string&)>& damage,
-                                                      int cancelAtCheck = 0, const DayEvents& events = {},
-                                                      const std::optional<SqliteFaultPlan>& mergeFaults = {}) {
+CRcvDataBaseManager::FastPathCounts ExpectSameOutcome(
+    const DayInput& input, const std::function<void(const std::string&)>& damage, int cancelAtCheck = 0,
+    const DayEvents& events = {}, const std::optional<SqliteFaultPlan>& mergeFaults = {}) {
   const DayOutcome plain = BuildDay(input, damage, false, cancelAtCheck, events, mergeFaults);
   const DayOutcome fast = BuildDay(input, damage, true, cancelAtCheck, events, mergeFaults);
   EXPECT_EQ(fast.reserveResults, plain.reserveResults);
@@ -278,9 +274,10 @@ TEST(MergeDifferentialTest, LongDaysGiveTheSameDatabases) {
     DayInput input = MakeDay(seed, 70);
     const auto counts = ExpectSameOutcome(input, OldDbThen(input, ""));
     EXPECT_EQ(counts.totalsFromTally, 1);
-    std::stable_sort(input.oldIdx.begin(), input.oldIdx.end(), [](const _struct_idx_info& a, const _struct_idx_info& b) {
-      return std::make_pair(a.rec_id, a.cam_id) < std::make_pair(b.rec_id, b.cam_id);
-    });
+    std::stable_sort(input.oldIdx.begin(), input.oldIdx.end(),
+                     [](const _struct_idx_info& a, const _struct_idx_info& b) {
+                       return std::make_pair(a.rec_id, a.cam_id) < std::make_pair(b.rec_id, b.cam_id);
+                     });
     ExpectSameOutcome(input, OldDbThen(input, ""));
     std::shuffle(input.oldIdx.begin(), input.oldIdx.end(), std::mt19937(seed));
     ExpectSameOutcome(input, OldDbThen(input, ""));
@@ -345,8 +342,8 @@ TEST(MergeDifferentialTest, MissingDamagedAndForeignOldDatabasesGiveTheSameDatab
        [&input](const std::string& path) {
          const std::string utf8 = path + ".utf8";
          ASSERT_EQ(WriteDayDatabase(utf8, input.oldIdx, input.oldCnt), 0);
-         ASSERT_EQ(ExecOnDatabase(path, std::string("PRAGMA encoding='UTF-16le';") + idxdb::kCreateIdxTableSql +
-                                            idxdb::kCreateCntTableSql),
+         ASSERT_EQ(ExecOnDatabase(path, std::string("PRAGMA encoding='UTF-16le';") +
+                                            idxdb::kCreateIdxTableSql + idxdb::kCreateCntTableSql),
                    0);
          CopyRows(utf8, path, "idx_tb");
          CopyRows(utf8, path, "cnt_tb");
@@ -404,41 +401,55 @@ TEST(MergeDifferentialTest, DatabasesChangedDuringTheDayGiveTheSameDatabases) {
     };
   };
   auto onNew = [](const std::string& sql) {
-    return [sql](CRcvDataBaseManager& manager) { ASSERT_EQ(ExecOnDatabase(manager.m_strNewDBPath, sql), 0) << sql; };
+    return [sql](CRcvDataBaseManager& manager) {
+      ASSERT_EQ(ExecOnDatabase(manager.m_strNewDBPath, sql), 0) << sql;
+    };
   };
   const std::map<std::string, DayEvents> cases = {
       {"backup values changed after the first camera",
-       {nullptr, onBackup("UPDATE cnt_tb SET reserve01='changed'||cnt_id; UPDATE cnt_tb SET reserve01=NULL WHERE cnt_id%2=0;"),
+       {nullptr,
+        onBackup(
+            "UPDATE cnt_tb SET reserve01='changed'||cnt_id; UPDATE cnt_tb SET reserve01=NULL WHERE cnt_id%2=0;"),
         nullptr}},
       {"backup rows added after the first camera",
-       {nullptr, onBackup("INSERT INTO cnt_tb (rec_id,cam_id,hour,minute,reserve01) SELECT rec_id,cam_id+1,hour,minute,"
-                          "'moved' FROM cnt_tb;"),
+       {nullptr,
+        onBackup(
+            "INSERT INTO cnt_tb (rec_id,cam_id,hour,minute,reserve01) SELECT rec_id,cam_id+1,hour,minute,"
+            "'moved' FROM cnt_tb;"),
         nullptr}},
       {"backup removed after the first camera",
-       {nullptr, [](CRcvDataBaseManager& manager, size_t camera) {
+       {nullptr,
+        [](CRcvDataBaseManager& manager, size_t camera) {
           if (camera == 0) std::filesystem::remove(manager.m_strBakDBPath);
-        }, nullptr}},
+        },
+        nullptr}},
       {"backup replaced by another file after the first camera",
-       {nullptr, [](CRcvDataBaseManager& manager, size_t camera) {
+       {nullptr,
+        [](CRcvDataBaseManager& manager, size_t camera) {
           if (camera == 0) std::ofstream(manager.m_strBakDBPath) << "not a database any more";
-        }, nullptr}},
-      {"new minute row changed before the merge", {nullptr, nullptr, onNew("UPDATE cnt_tb SET size=size+7 WHERE cnt_id=2;")}},
+        },
+        nullptr}},
+      {"new minute row changed before the merge",
+       {nullptr, nullptr, onNew("UPDATE cnt_tb SET size=size+7 WHERE cnt_id=2;")}},
       {"new minute row added before the merge",
        {nullptr, nullptr,
         onNew("INSERT INTO cnt_tb (rec_id,cam_id,hour,minute,start_time,end_time,size,img) VALUES "
               "('20261216_070000',0,23,59,235900000,235959999,5,6);")}},
       {"new minute rows of other types before the merge",
        {nullptr, nullptr,
-        onNew("UPDATE cnt_tb SET start_time='x' WHERE cnt_id=1; UPDATE cnt_tb SET rec_id=CAST(rec_id AS BLOB) "
-              "WHERE cnt_id=3; UPDATE cnt_tb SET img=NULL WHERE cnt_id=4; UPDATE cnt_tb SET size=1.5 WHERE cnt_id=5;")}},
+        onNew(
+            "UPDATE cnt_tb SET start_time='x' WHERE cnt_id=1; UPDATE cnt_tb SET rec_id=CAST(rec_id AS BLOB) "
+            "WHERE cnt_id=3; UPDATE cnt_tb SET img=NULL WHERE cnt_id=4; UPDATE cnt_tb SET size=1.5 WHERE cnt_id=5;")}},
       {"new minute sizes that overflow a sum before the merge",
        {nullptr, nullptr, onNew("UPDATE cnt_tb SET size=9223372036854775000;")}},
       {"new database changed between two cameras",
-       {nullptr, [](CRcvDataBaseManager& manager, size_t camera) {
+       {nullptr,
+        [](CRcvDataBaseManager& manager, size_t camera) {
           if (camera == 0) {
             ASSERT_EQ(ExecOnDatabase(manager.m_strNewDBPath, "DELETE FROM cnt_tb WHERE cnt_id%2=1;"), 0);
           }
-        }, nullptr}},
+        },
+        nullptr}},
       {"new database locked while a camera's rows go in",
        {[](CRcvDataBaseManager& manager, size_t camera) {
           if (camera != 1) return;

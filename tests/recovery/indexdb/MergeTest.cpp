@@ -99,25 +99,51 @@ TEST_F(MergeTest, UntrustedOldRowIsMarkedAndKeepsDefaultsForBadValues) {
   };
   const Case cases[] = {
       {"one more minute on disk", [](_struct_idx_info& o) { o.end_time -= 100000; },
-       [](const _struct_idx_info& r) { EXPECT_EQ(r.end_time, 70159999); EXPECT_EQ(r.interval, 3600000); }},
+       [](const _struct_idx_info& r) {
+         EXPECT_EQ(r.end_time, 70159999);
+         EXPECT_EQ(r.interval, 3600000);
+       }},
       {"size differs above 32 bits", [](_struct_idx_info& o) { o.rec_size += 1LL << 32; },
        [](const _struct_idx_info& r) { EXPECT_EQ(r.rec_size, 200000); }},
       {"already unconfirmed", [](_struct_idx_info& o) { o.active_flg = 0x21; },
        [](const _struct_idx_info& r) { EXPECT_EQ(r.keyword2, "FF"); }},
       {"interval 400", [](_struct_idx_info& o) { o.interval = 400; },
-       [](const _struct_idx_info& r) { EXPECT_EQ(r.interval, 0); EXPECT_EQ(r.quality, 19); }},
+       [](const _struct_idx_info& r) {
+         EXPECT_EQ(r.interval, 0);
+         EXPECT_EQ(r.quality, 19);
+       }},
       {"quality 5", [](_struct_idx_info& o) { o.quality = 5; },
        [](const _struct_idx_info& r) { EXPECT_EQ(r.quality, 1); }},
       {"negative resolution", [](_struct_idx_info& o) { o.resolution = -1; },
        [](const _struct_idx_info& r) { EXPECT_EQ(r.resolution, 1); }},
-      {"sound 2, format 3", [](_struct_idx_info& o) { o.sound = 2; o.format = 3; },
-       [](const _struct_idx_info& r) { EXPECT_EQ(r.sound, 0); EXPECT_EQ(r.format, 0); }},
-      {"mode and trigger not one bit", [](_struct_idx_info& o) { o.rec_mode = 3; o.rec_trigger = 2048; },
-       [](const _struct_idx_info& r) { EXPECT_EQ(r.rec_mode, 1); EXPECT_EQ(r.rec_trigger, 1); }},
+      {"sound 2, format 3",
+       [](_struct_idx_info& o) {
+         o.sound = 2;
+         o.format = 3;
+       },
+       [](const _struct_idx_info& r) {
+         EXPECT_EQ(r.sound, 0);
+         EXPECT_EQ(r.format, 0);
+       }},
+      {"mode and trigger not one bit",
+       [](_struct_idx_info& o) {
+         o.rec_mode = 3;
+         o.rec_trigger = 2048;
+       },
+       [](const _struct_idx_info& r) {
+         EXPECT_EQ(r.rec_mode, 1);
+         EXPECT_EQ(r.rec_trigger, 1);
+       }},
       {"lower-case keyword2", [](_struct_idx_info& o) { o.keyword2 = "ff"; },
-       [](const _struct_idx_info& r) { EXPECT_EQ(r.keyword2, ""); EXPECT_EQ(r.keyword1, "0A1B"); }},
+       [](const _struct_idx_info& r) {
+         EXPECT_EQ(r.keyword2, "");
+         EXPECT_EQ(r.keyword1, "0A1B");
+       }},
       {"keyword1 of 161 characters", [](_struct_idx_info& o) { o.keyword1 = std::string(161, 'A'); },
-       [](const _struct_idx_info& r) { EXPECT_EQ(r.keyword1, ""); EXPECT_EQ(r.keyword2, "FF"); }},
+       [](const _struct_idx_info& r) {
+         EXPECT_EQ(r.keyword1, "");
+         EXPECT_EQ(r.keyword2, "FF");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,7 +276,9 @@ TEST_F(MergeTest, CancelBeforeOrAfterTheTotalsQueryInsertsNothing) {
     TempFolder day;
     ObservedManager merger;
     ASSERT_EQ(merger.InitializeDataBase(kDay, day.path()), 0);
-    ASSERT_EQ(merger.InsertCNTArray({MakeCntRow("a", 1, 7, 0), MakeCntRow("b", 1, 7, 0), MakeCntRow("c", 1, 7, 0)}), 0);
+    ASSERT_EQ(
+        merger.InsertCNTArray({MakeCntRow("a", 1, 7, 0), MakeCntRow("b", 1, 7, 0), MakeCntRow("c", 1, 7, 0)}),
+        0);
     int checks = 0;
     merger.onCancelCheck = [&] { return ++checks == cancelAtCheck; };
 
@@ -346,7 +374,8 @@ TEST_F(MergeTest, ReserveLookupWithoutUsableBackupKeepsTheRows) {
 TEST(IsHexStringTest, AcceptsOnlyUpperCaseHexDigits) {
   EXPECT_TRUE(CRcvDataBaseManager::IsHexString(""));
   EXPECT_TRUE(CRcvDataBaseManager::IsHexString("0123456789ABCDEF"));
-  for (const char* text : {"abc", "G", "12 3", "0x1F", "-1"}) EXPECT_FALSE(CRcvDataBaseManager::IsHexString(text)) << text;
+  for (const char* text : {"abc", "G", "12 3", "0x1F", "-1"})
+    EXPECT_FALSE(CRcvDataBaseManager::IsHexString(text)) << text;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ using idxdb::testing::WriteDayDatabase;
 using testsupport::TempFolder;
 
 // The listed row of a kept file: keys only, as the scan makes it.
-_struct_cnt_info Listed(const std::string& recId = "20240105101500", int cam = 1, int hour = 10, int minute = 16) {
+_struct_cnt_info Listed(const std::string& recId = "20240105101500", int cam = 1, int hour = 10,
+                        int minute = 16) {
   _struct_cnt_info row;
   row.rec_id = recId;
   row.cam_id = cam;
@@ -59,9 +60,9 @@ TEST_F(OldMinuteRowTest, FirstRowOfTheKeyGivesTheValuesAndNothingElseChanges) {
 }
 
 TEST_F(OldMinuteRowTest, NoRowForTheKeyLeavesTheRowAlone) {
-  for (const _struct_cnt_info& key : {Listed("20240105101500", 2), Listed("20240105101500", 1, 11),
-                                      Listed("20240105101500", 1, 10, 17), Listed("20240105101501"),
-                                      Listed("20240105101500' OR '1'='1")}) {
+  for (const _struct_cnt_info& key :
+       {Listed("20240105101500", 2), Listed("20240105101500", 1, 11), Listed("20240105101500", 1, 10, 17),
+        Listed("20240105101501"), Listed("20240105101500' OR '1'='1")}) {
     SCOPED_TRACE(key.rec_id + " " + std::to_string(key.cam_id) + " " + std::to_string(key.hour));
     _struct_cnt_info row = key;
     EXPECT_EQ(Read(row), idxdb::kOldMinuteRowNone);

@@ -21,7 +21,8 @@ TEST(SqlExecTextTest, PrefixesEachKindOfStatement) {
       {"BEGIN;", "PRAGMA synchronous=OFF;BEGIN;"},
       {"COMMIT;", "COMMIT;"},
       // The table-creation rule is tested first.
-      {"CREATE TABLE t (a);COMMIT;", "PRAGMA page_size=4096; PRAGMA synchronous=OFF;CREATE TABLE t (a);COMMIT;"},
+      {"CREATE TABLE t (a);COMMIT;",
+       "PRAGMA page_size=4096; PRAGMA synchronous=OFF;CREATE TABLE t (a);COMMIT;"},
       // Without its trailing blank it is not a table creation.
       {"CREATE TABLEx", "PRAGMA synchronous=OFF;CREATE TABLEx"},
   };
@@ -65,7 +66,8 @@ TEST_F(SqlExecTest, RetriesALockedDatabaseTenTimesThenWarnsOnce) {
   idxdb::SqliteConnection holder;
   ASSERT_EQ(holder.OpenReadWrite(DbPath()), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder.get(), "CREATE TABLE x (a); BEGIN IMMEDIATE; INSERT INTO x VALUES (1);",
-                         nullptr, nullptr, nullptr), SQLITE_OK);
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   manager.m_nDate = kDay;
 
   EXPECT_EQ(manager.SqlExec(conn.get(), idxdb::kCreateIdxTableSql, 10000, 10), SQLITE_BUSY);

@@ -43,10 +43,10 @@ struct SqliteFaultLoopSummary {
 // `prepare` sets the files up (without faults), `operation` runs under
 // `plan` with failAt set to 1, 2, 3, ..., `check` looks at the files after
 // every run, the clean one (the last) included.
-inline SqliteFaultLoopSummary FailEachSqliteOperation(const std::function<void()>& prepare,
-                                                      const std::function<void()>& operation,
-                                                      const std::function<void(const SqliteFaultShot&)>& check,
-                                                      idxdb::testing::SqliteFaultPlan plan, uint64_t limit = 2000) {
+inline SqliteFaultLoopSummary FailEachSqliteOperation(
+    const std::function<void()>& prepare, const std::function<void()>& operation,
+    const std::function<void(const SqliteFaultShot&)>& check, idxdb::testing::SqliteFaultPlan plan,
+    uint64_t limit = 2000) {
   SqliteFaultLoopSummary summary;
   for (uint64_t n = 1; n <= limit; ++n) {
     prepare();

@@ -28,7 +28,8 @@ using idxdb::testing::WriteDayDatabase;
 
 std::vector<_struct_cnt_info> Minutes(int count) {
   std::vector<_struct_cnt_info> rows;
-  for (int i = 0; i < count; ++i) rows.push_back(MakeCntRow("20261216_07" + std::to_string(i / 60), 1, 7, i % 60));
+  for (int i = 0; i < count; ++i)
+    rows.push_back(MakeCntRow("20261216_07" + std::to_string(i / 60), 1, 7, i % 60));
   return rows;
 }
 
@@ -58,12 +59,9 @@ class WriteFailureTest : public DayFolderTest {
  protected:
   int Insert(Insertion insertion) {
     switch (insertion) {
-      case Insertion::Minutes:
-        return manager.InsertCNTArray(Minutes(kRows));
-      case Insertion::MinutesFast:
-        return manager.InsertCNTArrayFast(Minutes(kRows));
-      case Insertion::Recordings:
-        return manager.InsertIDXArray(Recordings(kRows));
+      case Insertion::Minutes: return manager.InsertCNTArray(Minutes(kRows));
+      case Insertion::MinutesFast: return manager.InsertCNTArrayFast(Minutes(kRows));
+      case Insertion::Recordings: return manager.InsertIDXArray(Recordings(kRows));
     }
     return 0;
   }
@@ -102,7 +100,8 @@ TEST_F(WriteFailureTest, FailedCommitFailsTheInsertionAndCountsItsRows) {
         EXPECT_TRUE(scope.Fired());
       }
       EXPECT_EQ(result, fault.code);
-      EXPECT_TRUE(log.Has(kErr, "{3105}SqlExec(COMMIT) [err:" + std::to_string(fault.code) + "][date:20261216]"));
+      EXPECT_TRUE(
+          log.Has(kErr, "{3105}SqlExec(COMMIT) [err:" + std::to_string(fault.code) + "][date:20261216]"));
       EXPECT_TRUE(log.Has(kErr, NotCommittedLine(insertion)));
       EXPECT_EQ(log.Count("{3104}"), 0);
       // Nothing of the call stays, and the file is a sound database.
@@ -167,11 +166,14 @@ class MergeWriteFailureTest : public WriteFailureTest {
   }
   void BuildNewRows() {
     ASSERT_EQ(manager.InitializeDataBase(kDay, folder.path()), 0);
-    ASSERT_EQ(manager.InsertCNTArray({MakeCntRow("20261216_070000", 1, 7, 0), MakeCntRow("20261216_080000", 2, 8, 0)}),
+    ASSERT_EQ(manager.InsertCNTArray(
+                  {MakeCntRow("20261216_070000", 1, 7, 0), MakeCntRow("20261216_080000", 2, 8, 0)}),
               0);
     log.lines.clear();
   }
-  int Merge(bool fast) { return fast ? manager.GetIdxAndInsertFast({}, {}) : manager.GetIdxAndInsert({}, {}); }
+  int Merge(bool fast) {
+    return fast ? manager.GetIdxAndInsertFast({}, {}) : manager.GetIdxAndInsert({}, {});
+  }
   static std::string Keywords(const std::string& path) {
     return QueryDatabase(path, "SELECT group_concat(rec_id||keyword1) FROM idx_tb;").at(0).at(0).value_or("");
   }
@@ -196,7 +198,8 @@ TEST_F(MergeWriteFailureTest, FailedInsertionOfTheRecordingsFailsTheMerge) {
     EXPECT_NE(result, CRcvDataBaseManager::kMergeCancelled);
     EXPECT_TRUE(log.Has(kErr, "{3111}InsertIDXArray() [err:10][date:20261216]"));
     // The day's files are all there for the caller to restore.
-    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"20261216.db", "20261216_bak.db", "20261216_new.db"}));
+    EXPECT_EQ(folder.Files(),
+              (std::vector<std::string>{"20261216.db", "20261216_bak.db", "20261216_new.db"}));
     EXPECT_EQ(Keywords(DbPath()), oldKeywords);
     manager.CancelDataBase();
     EXPECT_EQ(Keywords(DbPath()), oldKeywords);

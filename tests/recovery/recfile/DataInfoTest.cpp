@@ -25,12 +25,9 @@ std::string Text(TavFileTime time) { return FormatTimeText(time); }
 // Smallest data that carries the codec's entry markers.
 std::vector<uint8_t> EntryData(tavgen::Codec codec) {
   switch (codec) {
-    case tavgen::Codec::Jpeg:
-      return {0xFF, 0xD8, 0x00, 0xFF, 0xD9};
-    case tavgen::Codec::Mpeg4:
-      return {0x00, 0x00, 0x01, 0xB6, 0x10, 0x20};
-    case tavgen::Codec::H264:
-      return {0x00, 0x00, 0x01, 0x09, 0x10, 0x20};
+    case tavgen::Codec::Jpeg: return {0xFF, 0xD8, 0x00, 0xFF, 0xD9};
+    case tavgen::Codec::Mpeg4: return {0x00, 0x00, 0x01, 0xB6, 0x10, 0x20};
+    case tavgen::Codec::H264: return {0x00, 0x00, 0x01, 0x09, 0x10, 0x20};
   }
   return {};
 }
@@ -40,9 +37,8 @@ struct EntryAt {
   int extraFrames;
 };
 
-tavgen::Recording MakeFile(tavgen::Codec codec, const std::vector<EntryAt>& video,
-                           TavFileTime fileStart, TavFileTime fileEnd,
-                           const std::vector<TavFileTime>& audio = {}) {
+tavgen::Recording MakeFile(tavgen::Codec codec, const std::vector<EntryAt>& video, TavFileTime fileStart,
+                           TavFileTime fileEnd, const std::vector<TavFileTime>& audio = {}) {
   tavgen::Recording recording;
   recording.header.codec = static_cast<uint8_t>(codec);
   recording.header.data_offset = RequiredDataOffset(static_cast<int>(codec));
@@ -86,9 +82,8 @@ class DataInfo : public FileInfoTestFolder {
 
 TEST_F(DataInfo, JpegRangeRunsFromFirstToLastPictureInsideTheMinute) {
   const auto entries = Every(T(10, 15, 0, 100), 300, 200, 0);
-  const std::string path =
-      Write(MakeFile(tavgen::Codec::Jpeg, entries, T(10, 15, 0, 100), T(10, 15, 59, 900)),
-            MinutePath(10, 15));
+  const std::string path = Write(
+      MakeFile(tavgen::Codec::Jpeg, entries, T(10, 15, 0, 100), T(10, 15, 59, 900)), MinutePath(10, 15));
   const Info info = Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999));
   EXPECT_EQ(info.result, 0);
   EXPECT_EQ(info.start, "20240105101500100");
@@ -96,10 +91,10 @@ TEST_F(DataInfo, JpegRangeRunsFromFirstToLastPictureInsideTheMinute) {
   EXPECT_EQ(info.count, "300");
 
   // Audio inside the bounds widens the range; audio outside does not.
-  const std::string withAudio = Write(
-      MakeFile(tavgen::Codec::Jpeg, Every(T(10, 15, 1, 0), 3, 1000, 0), T(10, 15, 0, 500),
-               T(10, 15, 5, 0), {T(10, 15, 0, 500), T(10, 15, 4, 0), T(10, 15, 5, 0)}),
-      PathOf("audio.tav"));
+  const std::string withAudio =
+      Write(MakeFile(tavgen::Codec::Jpeg, Every(T(10, 15, 1, 0), 3, 1000, 0), T(10, 15, 0, 500),
+                     T(10, 15, 5, 0), {T(10, 15, 0, 500), T(10, 15, 4, 0), T(10, 15, 5, 0)}),
+            PathOf("audio.tav"));
   const Info widened = Read(withAudio, T(10, 15, 0, 0), T(10, 15, 4, 500));
   EXPECT_EQ(widened.start, Text(T(10, 15, 0, 500)));
   EXPECT_EQ(widened.end, Text(T(10, 15, 4, 0)));
@@ -108,9 +103,9 @@ TEST_F(DataInfo, JpegRangeRunsFromFirstToLastPictureInsideTheMinute) {
 
 TEST_F(DataInfo, JpegRangesWithoutPictures) {
   // Every picture after the upper bound: no count, the end stays at the bound.
-  const std::string late = Write(MakeFile(tavgen::Codec::Jpeg, Every(T(10, 16, 0, 0), 5, 1000, 0),
-                                          T(10, 16, 0, 0), T(10, 16, 4, 0)),
-                                 PathOf("late.tav"));
+  const std::string late = Write(
+      MakeFile(tavgen::Codec::Jpeg, Every(T(10, 16, 0, 0), 5, 1000, 0), T(10, 16, 0, 0), T(10, 16, 4, 0)),
+      PathOf("late.tav"));
   const Info afterHi = Read(late, T(10, 15, 0, 0), T(10, 15, 59, 999));
   EXPECT_EQ(afterHi.result, 0);
   EXPECT_EQ(afterHi.start, Text(T(10, 16, 0, 0)));
@@ -119,11 +114,10 @@ TEST_F(DataInfo, JpegRangesWithoutPictures) {
 
   // file_start after file_end with pictures on both sides: the first
   // picture lies after the last one, and the range holds none.
-  const std::string crossed =
-      Write(MakeFile(tavgen::Codec::Jpeg,
-                     {{T(10, 15, 10, 0), 0}, {T(10, 15, 25, 0), 0}, {T(10, 15, 40, 0), 0}},
-                     T(10, 15, 30, 0), T(10, 15, 20, 0)),
-            PathOf("crossed.tav"));
+  const std::string crossed = Write(
+      MakeFile(tavgen::Codec::Jpeg, {{T(10, 15, 10, 0), 0}, {T(10, 15, 25, 0), 0}, {T(10, 15, 40, 0), 0}},
+               T(10, 15, 30, 0), T(10, 15, 20, 0)),
+      PathOf("crossed.tav"));
   const Info none = Read(crossed, T(10, 15, 0, 0), T(10, 15, 59, 999));
   EXPECT_EQ(none.result, 0);
   EXPECT_EQ(none.count, "0");
@@ -144,9 +138,9 @@ TEST_F(DataInfo, SingleEntryCoversOneSecondWhateverTheBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extraFrames);
-    const std::string path = Write(
-        MakeFile(tavgen::Codec::Mpeg4, {{v0, c.extraFrames}}, v0, T(10, 15, 21, 0), c.audio),
-        PathOf("single.tav"));
+    const std::string path =
+        Write(MakeFile(tavgen::Codec::Mpeg4, {{v0, c.extraFrames}}, v0, T(10, 15, 21, 0), c.audio),
+              PathOf("single.tav"));
     const Info info = Read(path, T(10, 15, 30, 0), T(10, 15, 40, 0));
     EXPECT_EQ(info.result, 0);
     EXPECT_EQ(info.start, c.start);
@@ -157,12 +151,12 @@ TEST_F(DataInfo, SingleEntryCoversOneSecondWhateverTheBounds) {
 
 TEST_F(DataInfo, SeveralEntriesSnapTheBoundsToPictureSlots) {
   // Ten pictures per entry; a 3 s gap between V2 and V3.
-  const TavFileTime v0 = T(10, 15, 0, 0), v1 = T(10, 15, 1, 0), v2 = T(10, 15, 2, 0),
-                    v3 = T(10, 15, 5, 0), v4 = T(10, 15, 6, 0);
+  const TavFileTime v0 = T(10, 15, 0, 0), v1 = T(10, 15, 1, 0), v2 = T(10, 15, 2, 0), v3 = T(10, 15, 5, 0),
+                    v4 = T(10, 15, 6, 0);
   const TavFileTime fileEnd = AddMilliseconds(v4, 900);
-  const std::string path = Write(
-      MakeFile(tavgen::Codec::H264, {{v0, 9}, {v1, 9}, {v2, 9}, {v3, 9}, {v4, 9}}, v0, fileEnd),
-      MinutePath(10, 15));
+  const std::string path =
+      Write(MakeFile(tavgen::Codec::H264, {{v0, 9}, {v1, 9}, {v2, 9}, {v3, 9}, {v4, 9}}, v0, fileEnd),
+            MinutePath(10, 15));
   auto ms = [](TavFileTime t, int milliseconds) { return AddMilliseconds(t, milliseconds); };
   const TavFileTime minuteStart = T(10, 15, 0, 0), minuteEnd = T(10, 15, 59, 999);
   struct Case {
@@ -218,8 +212,8 @@ TEST_F(DataInfo, EveryEntryHoldsItsExtraFramesPlusOnePictures) {
 
   // Slots of an entry of 501 pictures lie 1000 / 501 ms apart.
   const TavFileTime v2 = T(10, 15, 2, 0);
-  const std::string path = Write(
-      MakeFile(tavgen::Codec::H264, {{v0, -1}, {v1, 500}, {v2, 0}}, v0, v2), MinutePath(10, 15));
+  const std::string path =
+      Write(MakeFile(tavgen::Codec::H264, {{v0, -1}, {v1, 500}, {v2, 0}}, v0, v2), MinutePath(10, 15));
   EXPECT_EQ(Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999)).count, "503");
   const Info slot = Read(path, AddMilliseconds(v1, 15), T(10, 15, 59, 999));
   EXPECT_EQ(slot.start, Text(AddMilliseconds(v1, 15)));
@@ -230,18 +224,17 @@ TEST_F(DataInfo, EndSlotOfAnEntryLongBeforeTheBoundWithTheLargestCount) {
   // d x u of the end slot exceeds 64 bits here: 2^31 pictures, and the
   // bound lies 24 years into the entry.
   const TavFileTime v0 = MakeFileTime(2000, 1, 1, 0, 0, 0, 0), v1 = T(10, 16, 30, 0);
-  const std::string path = Write(
-      MakeFile(tavgen::Codec::H264, {{v0, 2147483647}, {v1, 0}}, v0, v1), MinutePath(10, 15));
+  const std::string path =
+      Write(MakeFile(tavgen::Codec::H264, {{v0, 2147483647}, {v1, 0}}, v0, v1), MinutePath(10, 15));
   const Info info = Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999));
   EXPECT_EQ(info.result, 0);
   EXPECT_EQ(info.end, Text(T(10, 15, 59, 998)));
 }
 
 TEST_F(DataInfo, VideoCodecFileWithOnlySoundHasTheSoundsRangeAndNoPicture) {
-  const std::string path =
-      Write(MakeFile(tavgen::Codec::Mpeg4, {}, T(10, 15, 10, 0), T(10, 15, 12, 0),
-                     {T(10, 15, 10, 0), T(10, 15, 11, 0), T(10, 15, 12, 0)}),
-            PathOf("sound.tav"));
+  const std::string path = Write(MakeFile(tavgen::Codec::Mpeg4, {}, T(10, 15, 10, 0), T(10, 15, 12, 0),
+                                          {T(10, 15, 10, 0), T(10, 15, 11, 0), T(10, 15, 12, 0)}),
+                                 PathOf("sound.tav"));
   const Info whole = Read(path, T(10, 15, 0, 0), T(10, 15, 59, 999));
   EXPECT_EQ(whole.result, 0);
   EXPECT_EQ(whole.start, Text(T(10, 15, 10, 0)));
@@ -326,11 +319,10 @@ TEST_F(DataInfo, NextMinuteFileOfTheSameRecording) {
 }
 
 TEST_F(DataInfo, FirstWholeMinuteEntry) {
-  const std::string path =
-      Write(MakeFile(tavgen::Codec::H264,
-                     {{T(11, 0, 59, 800), 9}, {T(11, 1, 0, 300), 9}, {T(11, 1, 0, 700), 9}},
-                     T(11, 0, 59, 800), T(11, 1, 1, 0)),
-            PathOf("whole.tav"));
+  const std::string path = Write(
+      MakeFile(tavgen::Codec::H264, {{T(11, 0, 59, 800), 9}, {T(11, 1, 0, 300), 9}, {T(11, 1, 0, 700), 9}},
+               T(11, 0, 59, 800), T(11, 1, 1, 0)),
+      PathOf("whole.tav"));
   EXPECT_EQ(GetFirstWholeMinuteTime(path), Text(T(11, 1, 0, 300)));
   const std::string none = Write(MakeFile(tavgen::Codec::H264, {{T(11, 0, 58, 0), 9}, {T(11, 0, 59, 0), 9}},
                                           T(11, 0, 58, 0), T(11, 0, 59, 0)),
@@ -344,17 +336,17 @@ TEST_F(DataInfo, LastEntryOfMinute59LastsUntilTheNextFile) {
   // 700 ms (next file at 11:00:00.000) all ten lie before the end; lasting
   // 1000 ms only seven do.
   const TavFileTime fileEnd = T(10, 59, 59, 930);
-  const std::string path = Write(MakeFile(tavgen::Codec::H264,
-                                          {{T(10, 59, 58, 300), 9}, {T(10, 59, 59, 300), 9}},
-                                          T(10, 59, 58, 300), fileEnd),
-                                 MinutePath(10, 59));
-  const std::string next = Write(MakeFile(tavgen::Codec::H264, Every(T(11, 0, 0, 0), 2, 1000, 9),
-                                          T(11, 0, 0, 0), T(11, 0, 1, 900)),
-                                 MinutePath(11, 0));
+  const std::string path =
+      Write(MakeFile(tavgen::Codec::H264, {{T(10, 59, 58, 300), 9}, {T(10, 59, 59, 300), 9}},
+                     T(10, 59, 58, 300), fileEnd),
+            MinutePath(10, 59));
+  const std::string next = Write(
+      MakeFile(tavgen::Codec::H264, Every(T(11, 0, 0, 0), 2, 1000, 9), T(11, 0, 0, 0), T(11, 0, 1, 900)),
+      MinutePath(11, 0));
   EXPECT_EQ(Read(path, T(10, 59, 0, 0), T(10, 59, 59, 999)).count, "20");
   // The next file's entries are read whatever its codec byte says.
-  tavgen::Recording odd = MakeFile(tavgen::Codec::H264, Every(T(11, 0, 0, 0), 2, 1000, 9),
-                                   T(11, 0, 0, 0), T(11, 0, 1, 900));
+  tavgen::Recording odd =
+      MakeFile(tavgen::Codec::H264, Every(T(11, 0, 0, 0), 2, 1000, 9), T(11, 0, 0, 0), T(11, 0, 1, 900));
   odd.header.codec = 9;
   Write(odd, next);
   EXPECT_EQ(Read(path, T(10, 59, 0, 0), T(10, 59, 59, 999)).count, "20");
@@ -365,10 +357,10 @@ TEST_F(DataInfo, LastEntryOfMinute59LastsUntilTheNextFile) {
   EXPECT_EQ(Read(path, T(10, 59, 0, 0), T(10, 59, 59, 999)).count, "17");
 
   // 23:59 has no next file even when a later hour folder exists.
-  const std::string lastMinute = Write(MakeFile(tavgen::Codec::H264,
-                                                {{T(23, 59, 58, 300), 9}, {T(23, 59, 59, 300), 9}},
-                                                T(23, 59, 58, 300), T(23, 59, 59, 930)),
-                                       MinutePath(23, 59));
+  const std::string lastMinute =
+      Write(MakeFile(tavgen::Codec::H264, {{T(23, 59, 58, 300), 9}, {T(23, 59, 59, 300), 9}},
+                     T(23, 59, 58, 300), T(23, 59, 59, 930)),
+            MinutePath(23, 59));
   Write(MakeFile(tavgen::Codec::H264, {{T(0, 0, 0, 0), 9}}, T(0, 0, 0, 0), T(0, 0, 0, 900)),
         MinutePath(24, 0));
   EXPECT_EQ(Read(lastMinute, T(23, 59, 0, 0), T(23, 59, 59, 999)).count, "17");
@@ -376,9 +368,9 @@ TEST_F(DataInfo, LastEntryOfMinute59LastsUntilTheNextFile) {
 
 TEST_F(DataInfo, SoundFlagFromTheHeader) {
   const auto video = Every(T(10, 15, 0, 0), 2, 1000, 0);
-  const std::string withSound = Write(
-      MakeFile(tavgen::Codec::Jpeg, video, T(10, 15, 0, 0), T(10, 15, 1, 0), {T(10, 15, 0, 0)}),
-      PathOf("sound.tav"));
+  const std::string withSound =
+      Write(MakeFile(tavgen::Codec::Jpeg, video, T(10, 15, 0, 0), T(10, 15, 1, 0), {T(10, 15, 0, 0)}),
+            PathOf("sound.tav"));
   const std::string silent =
       Write(MakeFile(tavgen::Codec::Jpeg, video, T(10, 15, 0, 0), T(10, 15, 1, 0)), PathOf("silent.tav"));
   EXPECT_EQ(GetSoundFromFile(withSound), 1);

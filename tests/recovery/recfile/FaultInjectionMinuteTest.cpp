@@ -7,8 +7,8 @@
 
 #include "recovery/recfile/FileInfo.h"
 #include "recovery/recfile/TavTime.h"
-#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/FileInfoTestFolder.h"
+#include "tests/support/FaultLoop.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace {
@@ -35,22 +35,22 @@ TEST_P(MinuteRowFaultTest, OneFailedOperationNeitherLosesNorChangesASoundFile) {
   const std::string path = tavgen::StoreFilePath(m_root.string(), 20240105, 3, 7, 5, "rec");
 
   int result = 0;
-  const auto summary = FailEachOperation(
-      [&] { ASSERT_EQ(0, tavgen::WriteBytes(path, sound)); },
-      [&] {
-        _struct_cnt_info rec;
-        rec.rec_id = "rec";
-        rec.cam_id = 3;
-        rec.hour = 7;
-        rec.minute = 5;
-        result = GetCNTInfoAt(path, 20240105, rec, log);
-      },
-      [&](const FaultShot&) {
-        EXPECT_EQ(result, 0) << "the scan would delete a sound file";
-        EXPECT_EQ(tavgen::ReadBytes(path), sound);
-      });
-  testsupport::PrintSummary(std::string("GetCNTInfo of a sound file, codec ") + std::to_string(static_cast<int>(GetParam())),
-                          summary);
+  const auto summary = FailEachOperation([&] { ASSERT_EQ(0, tavgen::WriteBytes(path, sound)); },
+                                         [&] {
+                                           _struct_cnt_info rec;
+                                           rec.rec_id = "rec";
+                                           rec.cam_id = 3;
+                                           rec.hour = 7;
+                                           rec.minute = 5;
+                                           result = GetCNTInfoAt(path, 20240105, rec, log);
+                                         },
+                                         [&](const FaultShot&) {
+                                           EXPECT_EQ(result, 0) << "the scan would delete a sound file";
+                                           EXPECT_EQ(tavgen::ReadBytes(path), sound);
+                                         });
+  testsupport::PrintSummary(
+      std::string("GetCNTInfo of a sound file, codec ") + std::to_string(static_cast<int>(GetParam())),
+      summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, MinuteRowFaultTest,

@@ -16,16 +16,16 @@
 #include "recovery/recfile/TavHeaderRegion.h"
 #include "recovery/recfile/TavReconstruct.h"
 #include "recovery/recfile/TavRegionCache.h"
-#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
+#include "tests/support/FaultLoop.h"
 
 namespace {
 
+using tavgen::Codec;
+using tavgen::Damage;
 using testsupport::FailEachOperation;
 using testsupport::FaultLoopOptions;
 using testsupport::FaultShot;
-using tavgen::Codec;
-using tavgen::Damage;
 using testsupport::ScratchFolder;
 using testsupport::SmallSpec;
 
@@ -57,7 +57,8 @@ std::vector<uint8_t> DamagedBytes(const RepairCase& repairCase) {
 // hidden copy, and only when every operation from the fault on failed (so
 // deleting the copy failed too).
 void ExpectNoStrayFiles(const std::filesystem::path& folder, const std::string& name, const FaultShot& shot) {
-  const std::regex copyName("\\." + std::regex_replace(name, std::regex("\\."), "\\.") + "\\.rb4tmp-[A-Za-z0-9]{6}");
+  const std::regex copyName("\\." + std::regex_replace(name, std::regex("\\."), "\\.") +
+                            "\\.rb4tmp-[A-Za-z0-9]{6}");
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string found = entry.path().filename().string();
     if (found == name) continue;
@@ -91,7 +92,8 @@ TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
   int result = 0;
   const auto summary = FailEachOperation(
       [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
           std::filesystem::remove(entry.path());
         }
         ASSERT_EQ(0, tavgen::WriteBytes(path, damaged));
@@ -109,7 +111,8 @@ TEST_P(RepairFaultTest, LeavesTheOriginalOrTheWholeRepair) {
         if (shot.injected()) ++states[result == 0 ? "repaired" : "original"];
       },
       FaultLoopOptions{sticky});
-  testsupport::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""), summary);
+  testsupport::PrintSummary(std::string("ReconstructTav ") + repairCase.name + (sticky ? ", sticky" : ""),
+                            summary);
   PrintStates(states);
 }
 
@@ -159,13 +162,14 @@ void ExpectMinuteRowKeepsTheFile(const RepairCase& repairCase, bool sticky, bool
         EXPECT_TRUE(result == 0 || result == kTavIoError) << "result " << result;
         EXPECT_TRUE(now == damaged || now == repaired) << "the file is neither the original nor the repair";
         if (shot.injected()) {
-          ++states[std::string(result == 0 ? "read/" : "kept/") + (now == repaired ? "repaired" : "original")];
+          ++states[std::string(result == 0 ? "read/" : "kept/") +
+                   (now == repaired ? "repaired" : "original")];
         }
       },
       FaultLoopOptions{sticky});
-  testsupport::PrintSummary(std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name +
-                              (sticky ? ", sticky" : ""),
-                          summary);
+  testsupport::PrintSummary(
+      std::string(fast ? "GetCNTInfoFast " : "GetCNTInfo ") + repairCase.name + (sticky ? ", sticky" : ""),
+      summary);
   PrintStates(states);
 }
 

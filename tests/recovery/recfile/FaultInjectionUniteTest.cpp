@@ -8,17 +8,17 @@
 
 #include "recovery/recfile/TavCheck.h"
 #include "recovery/recfile/TavUnite.h"
-#include "tests/support/FaultLoop.h"
 #include "tests/recovery/recfile/FaultTestSupport.h"
 #include "tests/recovery/recfile/TavTestSupport.h"
+#include "tests/support/FaultLoop.h"
 
 namespace {
 
+using tavgen::Codec;
+using tavgen::Recording;
 using testsupport::FailEachOperation;
 using testsupport::FaultLoopOptions;
 using testsupport::FaultShot;
-using tavgen::Codec;
-using tavgen::Recording;
 using testsupport::ScratchFolder;
 using testsupport::SmallSpec;
 
@@ -96,7 +96,8 @@ TEST_P(UniteFaultTest, MainFileIsAlwaysWhole) {
         if (shot.injected()) ++states[state];
       },
       FaultLoopOptions{sticky});
-  testsupport::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""), summary);
+  testsupport::PrintSummary(std::string("UniteTavData ") + uniteCase.name + (sticky ? ", sticky" : ""),
+                            summary);
   std::cout << "[faults]   left:";
   for (const auto& [state, count] : states) std::cout << " [" << state << "]=" << count;
   std::cout << '\n';

@@ -55,8 +55,7 @@ void ExpectSameAnswers(const std::string& path) {
       next.Read(NextMinuteCandidate(path));
       return FirstWholeMinuteTimeOfRegion(next);
     };
-    once.result = GetDataInfoFromRegion(region, kLower, kUpper, nextTime, once.start, once.end,
-                                        once.count);
+    once.result = GetDataInfoFromRegion(region, kLower, kUpper, nextTime, once.start, once.end, once.count);
     EXPECT_EQ(once, plain);
     EXPECT_EQ(SoundOfRegion(region), sound);
     EXPECT_EQ(ResolutionOfRegion(region), resolution);
@@ -94,25 +93,30 @@ TEST_F(HeaderRegion, SoundDamagedAndCutFilesOfEveryCodecGiveTheSameAnswers) {
   // Tables from none to beyond the first 4 KiB read.
   const Shape shapes[] = {{0, 0}, {0, 3}, {1, 0}, {1, 2}, {7, 0}, {7, 5}, {300, 200}};
   const std::vector<std::pair<tavgen::Damage, int>> damages = {
-      {tavgen::Damage::None, 0},          {tavgen::Damage::ShortHeader, 0},
-      {tavgen::Damage::HeaderOnly, 0},    {tavgen::Damage::TablesBeyondData, 2},
-      {tavgen::Damage::FileEndZero, 0},   {tavgen::Damage::TrailingBytes, 10},
-      {tavgen::Damage::OverwrittenEntry, 1}, {tavgen::Damage::BrokenChain, 1},
-      {tavgen::Damage::WrongCodec, 0},    {tavgen::Damage::WrongDataOffset, 0},
-      {tavgen::Damage::AbsurdCount, 0},   {tavgen::Damage::NegativeCount, 0},
+      {tavgen::Damage::None, 0},
+      {tavgen::Damage::ShortHeader, 0},
+      {tavgen::Damage::HeaderOnly, 0},
+      {tavgen::Damage::TablesBeyondData, 2},
+      {tavgen::Damage::FileEndZero, 0},
+      {tavgen::Damage::TrailingBytes, 10},
+      {tavgen::Damage::OverwrittenEntry, 1},
+      {tavgen::Damage::BrokenChain, 1},
+      {tavgen::Damage::WrongCodec, 0},
+      {tavgen::Damage::WrongDataOffset, 0},
+      {tavgen::Damage::AbsurdCount, 0},
+      {tavgen::Damage::NegativeCount, 0},
   };
   const std::string path = FilePath(5);
   ASSERT_EQ(tavgen::WriteRecording(FilePath(6), Make(tavgen::Codec::H264, 6, 5, 0)), 0);
   for (tavgen::Codec codec : codecs) {
     for (const Shape& shape : shapes) {
-      const std::vector<uint8_t> sound =
-          tavgen::SerializeRecording(Make(codec, 5, shape.video, shape.audio));
+      const std::vector<uint8_t> sound = tavgen::SerializeRecording(Make(codec, 5, shape.video, shape.audio));
       for (const auto& [damage, param] : damages) {
         std::vector<uint8_t> bytes = sound;
         if (!tavgen::ApplyDamage(bytes, damage, param)) continue;
-        SCOPED_TRACE(testing::Message() << "codec " << static_cast<int>(codec) << ", "
-                                        << shape.video << " video, " << shape.audio
-                                        << " audio, " << tavgen::DamageName(damage));
+        SCOPED_TRACE(testing::Message()
+                     << "codec " << static_cast<int>(codec) << ", " << shape.video << " video, "
+                     << shape.audio << " audio, " << tavgen::DamageName(damage));
         ASSERT_EQ(tavgen::WriteBytes(path, bytes), 0);
         ExpectSameAnswers(path);
       }
@@ -133,8 +137,7 @@ TEST_F(HeaderRegion, EveryKindOfNextMinuteFileGivesTheSameCount) {
   const std::string path = FilePath(5);
   const std::string next = FilePath(6);
   ASSERT_EQ(tavgen::WriteRecording(path, Make(tavgen::Codec::Mpeg4, 5, 12, 2)), 0);
-  const std::vector<uint8_t> nextBytes =
-      tavgen::SerializeRecording(Make(tavgen::Codec::Mpeg4, 6, 6, 0, 50));
+  const std::vector<uint8_t> nextBytes = tavgen::SerializeRecording(Make(tavgen::Codec::Mpeg4, 6, 6, 0, 50));
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;

@@ -36,7 +36,7 @@ TEST(JpegDecode, GivesThePlanarPictureAndItsSizes) {
       {320, 240, 0, 320, 240},
       {720, 483, 0, 720, 482},  // an odd height loses its last row
       {640, 480, 2, 320, 240},
-      {35, 17, 0, 35, 16},      // odd width: chroma keeps whole 2 x 2 blocks
+      {35, 17, 0, 35, 16},  // odd width: chroma keeps whole 2 x 2 blocks
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "/" << c.scale);
@@ -97,8 +97,8 @@ TEST(JpegDecode, UndecodableDataFails) {
 
 TEST(JpegDecode, LibraryMessagesNeverReachStandardError) {
   std::vector<uint8_t> cut = tavgen::EncodeJpegPicture(64, 48, 1, 1, 75);
-  cut.resize(cut.size() / 2);                          // a warning: premature end
-  const std::vector<uint8_t> zeros(100, 0x00);         // an error: not a JPEG file
+  cut.resize(cut.size() / 2);                   // a warning: premature end
+  const std::vector<uint8_t> zeros(100, 0x00);  // an error: not a JPEG file
   int32_t width = 0, height = 0;
   testing::internal::CaptureStderr();
   for (const std::vector<uint8_t>* data : std::initializer_list<const std::vector<uint8_t>*>{&cut, &zeros}) {

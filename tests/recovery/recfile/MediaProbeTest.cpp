@@ -36,18 +36,14 @@ TEST_F(MediaProbe, CodeOfThePictureSizeForEveryCodec) {
     int code;
   };
   const Case cases[] = {
-      {tavgen::Codec::Jpeg, 1280, 720, 28},
-      {tavgen::Codec::Jpeg, 320, 240, 1},
+      {tavgen::Codec::Jpeg, 1280, 720, 28}, {tavgen::Codec::Jpeg, 320, 240, 1},
       {tavgen::Codec::Jpeg, 720, 483, 0},  // decoded as 720 x 482
-      {tavgen::Codec::Jpeg, 640, 480, 0},
-      {tavgen::Codec::Mpeg4, 352, 288, 55},
-      {tavgen::Codec::Mpeg4, 960, 720, 69},
-      {tavgen::Codec::H264, 1920, 1080, 18},
+      {tavgen::Codec::Jpeg, 640, 480, 0},   {tavgen::Codec::Mpeg4, 352, 288, 55},
+      {tavgen::Codec::Mpeg4, 960, 720, 69}, {tavgen::Codec::H264, 1920, 1080, 18},
       {tavgen::Codec::H264, 8192, 4320, 6},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.codec) << " " << c.width << "x"
-                                    << c.height);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.codec) << " " << c.width << "x" << c.height);
     EXPECT_EQ(GetResolutionFromFile(Write(Make(c.codec, c.width, c.height), "r.tav")), c.code);
   }
 }

@@ -51,11 +51,11 @@ std::vector<uint8_t> MakeConfig(const LayerOptions& o) {
     w.StartCode(0xB0);
     w.Put(0xF5, 8);  // profile_and_level_indication
     w.StartCode(0xB5);
-    w.Put(1, 1);     // is_visual_object_identifier
-    w.Put(2, 4);     // visual_object_verid
-    w.Put(1, 3);     // priority
-    w.Put(1, 4);     // visual_object_type: video
-    w.Put(0, 1);     // video_signal_type
+    w.Put(1, 1);  // is_visual_object_identifier
+    w.Put(2, 4);  // visual_object_verid
+    w.Put(1, 3);  // priority
+    w.Put(1, 4);  // visual_object_type: video
+    w.Put(0, 1);  // video_signal_type
     w.Stuff();
     w.StartCode(0x00);
   }

@@ -49,10 +49,10 @@ struct GapCase {
   const char* name;
   Codec codec;
   int videoCount;
-  int gapBefore;      // audio entry the gap lies in front of
-  bool lastBeyondEnd; // the last video entry also runs beyond the file
+  int gapBefore;       // audio entry the gap lies in front of
+  bool lastBeyondEnd;  // the last video entry also runs beyond the file
   int videoKept;
-  bool audioZeroed;   // audio lost with the dropped video entry
+  bool audioZeroed;  // audio lost with the dropped video entry
 };
 
 class AudioGapTest : public FileInfoTestFolder, public ::testing::WithParamInterface<GapCase> {};
@@ -112,7 +112,8 @@ TEST_P(AudioGapTest, MinuteRowKeepsTheVideoAndTheAudioBeforeTheGap) {
 
 INSTANTIATE_TEST_SUITE_P(Files, AudioGapTest,
                          ::testing::Values(GapCase{"JpegGapOnly", Codec::Jpeg, 8, 2, false, 8, false},
-                                           GapCase{"H264GapAndLastBeyondEnd", Codec::H264, 3, 1, true, 2, true}),
+                                           GapCase{"H264GapAndLastBeyondEnd", Codec::H264, 3, 1, true, 2,
+                                                   true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Damage that the check calls unusable for another reason is still not
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Files, AudioGapTest,
 TEST(AudioGapOnlyTest, TellsTheAudioGapFromOtherUnusableDamage) {
   testsupport::ScratchFolder folder;
   const std::string path = folder.File("05_rec.tav");
-  const std::vector<uint8_t> sound = tavgen::SerializeRecording(tavgen::MakeRecording(testsupport::SmallSpec(Codec::Jpeg, 6, 4)));
+  const std::vector<uint8_t> sound =
+      tavgen::SerializeRecording(tavgen::MakeRecording(testsupport::SmallSpec(Codec::Jpeg, 6, 4)));
   std::vector<uint8_t> gap = sound;
   OpenGap(gap, 2, 100);
   std::vector<uint8_t> videoGapToo = gap;

@@ -83,9 +83,9 @@ TEST(TavTimeTest, TextsAndFileTimesConvertExactly) {
 }
 
 TEST(TavTimeTest, MalformedTextsGiveZero) {
-  for (const char* text : {"", "2023030907050400", "202303090705040091", "2023030907050400x",
-                           "20231309070504009", "20230229070504009", "19000229000000000",
-                           "20230309240000000", "16001231235959999"}) {
+  for (const char* text :
+       {"", "2023030907050400", "202303090705040091", "2023030907050400x", "20231309070504009",
+        "20230229070504009", "19000229000000000", "20230309240000000", "16001231235959999"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(0u, ParseTimeText(text));
   }
@@ -148,7 +148,8 @@ class CheckTavFileTest : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(CheckTavFileTest, GivesTheCodeOfTheFile) {
   const CheckCase& c = GetParam();
   ScratchFolder folder;
-  std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(c.codec, 6, c.audio)));
+  std::vector<uint8_t> bytes =
+      tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(c.codec, 6, c.audio)));
   ASSERT_TRUE(tavgen::ApplyDamage(bytes, c.damage, c.param));
   const std::string path = folder.File("00_1.tav");
   ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
@@ -158,21 +159,20 @@ TEST_P(CheckTavFileTest, GivesTheCodeOfTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     GeneratedFiles, CheckTavFileTest,
-    ::testing::Values(
-        CheckCase{"SoundJpeg", Codec::Jpeg, 0, Damage::None, 0, 0},
-        CheckCase{"SoundMpeg4WithAudio", Codec::Mpeg4, 4, Damage::None, 0, 0},
-        CheckCase{"SoundH264WithAudio", Codec::H264, 3, Damage::None, 0, 0},
-        CheckCase{"JpegWithDataOffsetOfH264", Codec::Jpeg, 0, Damage::WrongDataOffset, 0, -2},
-        CheckCase{"UnknownCodec", Codec::H264, 0, Damage::WrongCodec, 0, -2},
-        CheckCase{"EntryStartsOneByteLate", Codec::Jpeg, 0, Damage::BrokenChain, 2, -2},
-        CheckCase{"AbsurdCount", Codec::Jpeg, 0, Damage::AbsurdCount, 0, -2},
-        // A negative count describes no entries: the data is then more than described.
-        CheckCase{"NegativeCount", Codec::Mpeg4, 0, Damage::NegativeCount, 0, -3},
-        CheckCase{"HeaderRegionOnly", Codec::H264, 0, Damage::HeaderOnly, 0, -2},
-        CheckCase{"ShortHeader", Codec::Jpeg, 0, Damage::ShortHeader, 0, -1},
-        CheckCase{"FileEndZero", Codec::Jpeg, 0, Damage::FileEndZero, 0, -3},
-        CheckCase{"TenTrailingBytes", Codec::Mpeg4, 2, Damage::TrailingBytes, 10, -3},
-        CheckCase{"TablesBeyondData", Codec::H264, 2, Damage::TablesBeyondData, 2, -3}),
+    ::testing::Values(CheckCase{"SoundJpeg", Codec::Jpeg, 0, Damage::None, 0, 0},
+                      CheckCase{"SoundMpeg4WithAudio", Codec::Mpeg4, 4, Damage::None, 0, 0},
+                      CheckCase{"SoundH264WithAudio", Codec::H264, 3, Damage::None, 0, 0},
+                      CheckCase{"JpegWithDataOffsetOfH264", Codec::Jpeg, 0, Damage::WrongDataOffset, 0, -2},
+                      CheckCase{"UnknownCodec", Codec::H264, 0, Damage::WrongCodec, 0, -2},
+                      CheckCase{"EntryStartsOneByteLate", Codec::Jpeg, 0, Damage::BrokenChain, 2, -2},
+                      CheckCase{"AbsurdCount", Codec::Jpeg, 0, Damage::AbsurdCount, 0, -2},
+                      // A negative count describes no entries: the data is then more than described.
+                      CheckCase{"NegativeCount", Codec::Mpeg4, 0, Damage::NegativeCount, 0, -3},
+                      CheckCase{"HeaderRegionOnly", Codec::H264, 0, Damage::HeaderOnly, 0, -2},
+                      CheckCase{"ShortHeader", Codec::Jpeg, 0, Damage::ShortHeader, 0, -1},
+                      CheckCase{"FileEndZero", Codec::Jpeg, 0, Damage::FileEndZero, 0, -3},
+                      CheckCase{"TenTrailingBytes", Codec::Mpeg4, 2, Damage::TrailingBytes, 10, -3},
+                      CheckCase{"TablesBeyondData", Codec::H264, 2, Damage::TablesBeyondData, 2, -3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckTavFileEdgesTest, FileWithoutEntries) {

@@ -14,12 +14,13 @@ namespace {
 // A generated file with random bytes written over its header and tables,
 // and sometimes cut or lengthened.
 std::vector<uint8_t> ScrambledFile(tavgen::Random& random, int round) {
-  tavgen::RecordingSpec spec = testsupport::SmallSpec(static_cast<Codec>(round % 3), random.Between(0, 8),
-                                                  random.Between(0, 4));
+  tavgen::RecordingSpec spec =
+      testsupport::SmallSpec(static_cast<Codec>(round % 3), random.Between(0, 8), random.Between(0, 4));
   spec.seed = static_cast<uint32_t>(round);
   std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(spec));
   const _struct_file_header header = testsupport::HeaderOf(bytes);
-  const int tablesEnd = static_cast<int>(kTavHeaderSize) + 24 * header.video_count + 20 * header.audio_count + 8;
+  const int tablesEnd =
+      static_cast<int>(kTavHeaderSize) + 24 * header.video_count + 20 * header.audio_count + 8;
   for (int flips = random.Between(1, 6); flips > 0; --flips) {
     bytes[static_cast<size_t>(random.Between(0, tablesEnd - 1))] = static_cast<uint8_t>(random.Next());
   }

@@ -48,7 +48,8 @@ std::vector<int> RowRange(int count) {
 }
 
 // Writes the bytes, repairs them, and gives the bytes after the repair.
-std::vector<uint8_t> Repair(const ScratchFolder& folder, const std::vector<uint8_t>& bytes, int expectedResult = 0) {
+std::vector<uint8_t> Repair(const ScratchFolder& folder, const std::vector<uint8_t>& bytes,
+                            int expectedResult = 0) {
   const std::string path = folder.File("15_20240105101500.tav");
   EXPECT_EQ(0, tavgen::WriteBytes(path, bytes));
   EXPECT_EQ(expectedResult, ReconstructTav(path));
@@ -111,14 +112,15 @@ TEST(ReconstructTavTest, CopiesOnlyWhatTheRepairedFileKeeps) {
       {"no audio", 0, [](std::vector<uint8_t>&) {}, false},
       {"audio", 3, [](std::vector<uint8_t>&) {}, false},
       {"audio described beyond the data", 3, audioBeyondTheData, false},
-      {"rescan", 3, [](std::vector<uint8_t>& bytes) { tavgen::ApplyDamage(bytes, Damage::OverwrittenEntry, 2); },
-       true},
+      {"rescan", 3,
+       [](std::vector<uint8_t>& bytes) { tavgen::ApplyDamage(bytes, Damage::OverwrittenEntry, 2); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
     const std::string path = folder.File("15_20240105101500.tav");
-    const std::vector<uint8_t> sound = tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(Codec::Jpeg, 6, c.audio)));
+    const std::vector<uint8_t> sound =
+        tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(Codec::Jpeg, 6, c.audio)));
     std::vector<uint8_t> bytes = sound;
     c.damage(bytes);
     ASSERT_EQ(0, tavgen::WriteBytes(path, bytes));
@@ -248,7 +250,8 @@ class RefusedRepairTest : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedRepairTest, GivesMinusOneAndChangesNothing) {
   ScratchFolder folder;
   const RefusedCase& c = GetParam();
-  std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(c.codec, c.video, c.audio)));
+  std::vector<uint8_t> bytes =
+      tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(c.codec, c.video, c.audio)));
   c.damage(bytes);
   EXPECT_EQ(bytes, Repair(folder, bytes, -1));
 }
@@ -281,7 +284,9 @@ void AudioInYear3000(std::vector<uint8_t>& bytes) {
   EncodeAudioIndex(row, bytes.data() + at);
   tavgen::ApplyDamage(bytes, Damage::TrailingBytes, 10);
 }
-void SingleEntryOverwritten(std::vector<uint8_t>& bytes) { tavgen::ApplyDamage(bytes, Damage::OverwrittenEntry, 0); }
+void SingleEntryOverwritten(std::vector<uint8_t>& bytes) {
+  tavgen::ApplyDamage(bytes, Damage::OverwrittenEntry, 0);
+}
 void NoEntryFits(std::vector<uint8_t>& bytes) { tavgen::ApplyDamage(bytes, Damage::TablesBeyondData, 3); }
 void AbsurdCount(std::vector<uint8_t>& bytes) { tavgen::ApplyDamage(bytes, Damage::AbsurdCount, 0); }
 
@@ -320,16 +325,15 @@ TEST_P(RescanChunkBorderTest, FindsMarkersAcrossTheBorder) {
   EXPECT_EQ(tavgen::SerializeRecording(Repaired(original, c.kept, false)), Repair(folder, bytes));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Markers, RescanChunkBorderTest,
-    ::testing::Values(BorderCase{"JpegStartAcross", Codec::Jpeg, 1, {0, 1, 2, 4}},
-                      BorderCase{"JpegEndAcross", Codec::Jpeg, -1, {0, 1, 2, 4}},
-                      BorderCase{"JpegAtBorder", Codec::Jpeg, 0, {0, 1, 2, 4}},
-                      BorderCase{"H264Across1", Codec::H264, 1, {0, 1}},
-                      BorderCase{"H264Across2", Codec::H264, 2, {0, 1}},
-                      BorderCase{"H264Across4", Codec::H264, 4, {0, 1}},
-                      BorderCase{"Mpeg4Across3", Codec::Mpeg4, 3, {0, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Markers, RescanChunkBorderTest,
+                         ::testing::Values(BorderCase{"JpegStartAcross", Codec::Jpeg, 1, {0, 1, 2, 4}},
+                                           BorderCase{"JpegEndAcross", Codec::Jpeg, -1, {0, 1, 2, 4}},
+                                           BorderCase{"JpegAtBorder", Codec::Jpeg, 0, {0, 1, 2, 4}},
+                                           BorderCase{"H264Across1", Codec::H264, 1, {0, 1}},
+                                           BorderCase{"H264Across2", Codec::H264, 2, {0, 1}},
+                                           BorderCase{"H264Across4", Codec::H264, 4, {0, 1}},
+                                           BorderCase{"Mpeg4Across3", Codec::Mpeg4, 3, {0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoveFileBlockTest, CopiesOverlappingRangesAndZeroFillsWhatCannotBeRead) {
   ScratchFolder folder;

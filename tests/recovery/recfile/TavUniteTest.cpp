@@ -127,8 +127,8 @@ struct FailureCase {
   bool extendedDataCut;  // the extended file's data ends early
   bool extendedAbsurd;   // the extended file's count runs beyond any header region
   int result;
-  bool extendedSurvives; // its content replaces the main file
-  bool bothStay;         // neither file is given up
+  bool extendedSurvives;  // its content replaces the main file
+  bool bothStay;          // neither file is given up
 };
 
 class UniteFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -171,13 +171,14 @@ constexpr int kKept = kTavIoError;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UniteFailureTest,
-    ::testing::Values(FailureCase{"ExtendedMissing", 20, -1, false, false, kKept, false, true},
-                      FailureCase{"MainHeaderUnreadable", -1, 50, false, false, kKept, false, true},
-                      FailureCase{"ExtendedDataCutExtendedHasMore", 20, 50, true, false, kKept, false, true},
-                      FailureCase{"ExtendedDataCutMainHasMore", 50, 20, true, false, kKept, false, true},
-                      FailureCase{"ExtendedTablesBeyondAnyHeaderRegion", 20, 50, false, true, -1, false, false},
-                      FailureCase{"MergedTablesDoNotFit", 100, 100, false, false, -1, false, false},
-                      FailureCase{"MergedTablesDoNotFitExtendedHasMore", 60, 120, false, false, -1, true, false}),
+    ::testing::Values(
+        FailureCase{"ExtendedMissing", 20, -1, false, false, kKept, false, true},
+        FailureCase{"MainHeaderUnreadable", -1, 50, false, false, kKept, false, true},
+        FailureCase{"ExtendedDataCutExtendedHasMore", 20, 50, true, false, kKept, false, true},
+        FailureCase{"ExtendedDataCutMainHasMore", 50, 20, true, false, kKept, false, true},
+        FailureCase{"ExtendedTablesBeyondAnyHeaderRegion", 20, 50, false, true, -1, false, false},
+        FailureCase{"MergedTablesDoNotFit", 100, 100, false, false, -1, false, false},
+        FailureCase{"MergedTablesDoNotFitExtendedHasMore", 60, 120, false, false, -1, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyFileBlockTest, FailsOnAShortRead) {

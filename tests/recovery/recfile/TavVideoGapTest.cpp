@@ -78,7 +78,8 @@ TEST_P(VideoGapTest, RepairMovesTheFramesTogetherAndTheMinuteIsIndexed) {
     EXPECT_EQ(entry.time, source.time) << row;
     EXPECT_EQ(entry.offset, expectedOffset) << row;
     ASSERT_EQ(static_cast<size_t>(entry.size), source.data.size()) << row;
-    EXPECT_TRUE(std::equal(source.data.begin(), source.data.end(), after.begin() + header.data_offset + entry.offset))
+    EXPECT_TRUE(
+        std::equal(source.data.begin(), source.data.end(), after.begin() + header.data_offset + entry.offset))
         << row;
     expectedOffset += entry.size;
   }
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, VideoGapTest,
                          ::testing::Values(GapCase{"Jpeg", Codec::Jpeg, false, {0, 1, 2, 3, 4, 5, 6, 7}},
                                            GapCase{"Mpeg4", Codec::Mpeg4, false, {0, 1, 3, 4, 5, 6}},
                                            GapCase{"H264", Codec::H264, false, {0, 1, 3, 4, 5, 6}},
-                                           GapCase{"JpegFastReader", Codec::Jpeg, true, {0, 1, 2, 3, 4, 5, 6, 7}},
+                                           GapCase{
+                                               "JpegFastReader", Codec::Jpeg, true, {0, 1, 2, 3, 4, 5, 6, 7}},
                                            GapCase{"H264FastReader", Codec::H264, true, {0, 1, 3, 4, 5, 6}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -56,9 +56,7 @@ class CntInfo : public FileInfoTestFolder {
     rec.minute = 5;
     return rec;
   }
-  std::string FilePath() const {
-    return tavgen::StoreFilePath(m_root.string(), kDay, kCamera, 7, 5, "rec");
-  }
+  std::string FilePath() const { return tavgen::StoreFilePath(m_root.string(), kDay, kCamera, 7, 5, "rec"); }
   // Ten JPEG pictures, one every 500 ms from 07:05:03.250.
   static tavgen::Recording Recording() {
     tavgen::RecordingSpec spec;
@@ -69,8 +67,7 @@ class CntInfo : public FileInfoTestFolder {
     spec.height = 48;
     return tavgen::MakeRecording(spec);
   }
-  std::vector<uint8_t> WriteFile(const tavgen::Recording& recording, tavgen::Damage damage,
-                                 int param) {
+  std::vector<uint8_t> WriteFile(const tavgen::Recording& recording, tavgen::Damage damage, int param) {
     std::vector<uint8_t> bytes = tavgen::SerializeRecording(recording);
     if (damage != tavgen::Damage::None) {
       EXPECT_TRUE(tavgen::ApplyDamage(bytes, damage, param));
@@ -124,7 +121,8 @@ TEST_F(CntInfo, RejectsUnusableFilesWithoutRepairingThem) {
 
 // Little-endian int32 at `at` of the file bytes.
 void PutInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
-  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  for (size_t i = 0; i < 4; ++i)
+    bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
 // Moves the start of the table row at `row` (video or audio: both begin with
@@ -149,7 +147,8 @@ TEST_F(CntInfo, NegativeTableValuesThatBreakNoChainNorLengthKeepTheFile) {
   };
   const size_t audioRowOfThreePictures = kTavHeaderSize + 3 * kTavVideoIndexSize;
   const Case cases[] = {
-      {"jpeg, first audio offset -10", tavgen::Codec::Jpeg, 3, 2, StartEarlier(audioRowOfThreePictures, 10), 3},
+      {"jpeg, first audio offset -10", tavgen::Codec::Jpeg, 3, 2, StartEarlier(audioRowOfThreePictures, 10),
+       3},
       {"mpeg-4, first video offset -4", tavgen::Codec::Mpeg4, 3, 0, StartEarlier(kTavHeaderSize, 4), 21},
       {"jpeg, audio_count -5 without audio data", tavgen::Codec::Jpeg, 2, 0,
        [](std::vector<uint8_t>& bytes) { PutInt32(bytes, 64, -5); }, 2},

@@ -54,7 +54,8 @@ class DayDatabaseRunTest : public ::testing::Test {
     run.SelectDays({kDay});  // fresh day records, as the dialog makes them
   }
   std::vector<SqlRow> UserValues() const {
-    std::vector<SqlRow> rows = QueryDatabase(run.DbPath(kDay), "SELECT rec_id, keyword1, keyword2 FROM idx_tb;");
+    std::vector<SqlRow> rows =
+        QueryDatabase(run.DbPath(kDay), "SELECT rec_id, keyword1, keyword2 FROM idx_tb;");
     for (SqlRow& row : QueryDatabase(run.DbPath(kDay), "SELECT rec_id, minute, reserve01 FROM cnt_tb;"))
       rows.push_back(row);
     std::sort(rows.begin(), rows.end());

@@ -20,7 +20,8 @@ void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -32,10 +33,16 @@ TEST(LeftoverCopies, DayDatabaseFolderLosesOnlyCopiesOfItsOwnFiles) {
   testsupport::ToolFolder tool;
   const std::string folder = tool.Path() + "/day";
   std::filesystem::create_directories(folder);
-  const std::vector<std::string> kept = {"20240105.db", "20240105_bak.db", "20240105_new.db",
-                                         ".20240104.db.rb4tmp-Ab12Cd", ".20240105_new.db.rb4tmp-Ab12Cd",
-                                         "20240105.db-journal", ".20240105.db.rb4tmp-Ab12C",
-                                         "20240105.db.backup", ".20240105.db.Ab12Cd", "notes.txt"};
+  const std::vector<std::string> kept = {"20240105.db",
+                                         "20240105_bak.db",
+                                         "20240105_new.db",
+                                         ".20240104.db.rb4tmp-Ab12Cd",
+                                         ".20240105_new.db.rb4tmp-Ab12Cd",
+                                         "20240105.db-journal",
+                                         ".20240105.db.rb4tmp-Ab12C",
+                                         "20240105.db.backup",
+                                         ".20240105.db.Ab12Cd",
+                                         "notes.txt"};
   for (const std::string& name : kept) Touch(folder + "/" + name);
   Touch(folder + "/.20240105.db.rb4tmp-Ab12Cd");
   Touch(folder + "/.20240105_bak.db.rb4tmp-x9Y8z7");
@@ -48,7 +55,8 @@ TEST(LeftoverCopies, DayDatabaseFolderLosesOnlyCopiesOfItsOwnFiles) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(folder), expected);
   EXPECT_EQ(RemoveLeftoverDatabaseCopies(tool.Path() + "/missing", kDay, log), 0);
-  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + folder + "/.20240105").size(), 2u);
+  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + folder + "/.20240105").size(),
+            2u);
 }
 
 TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
@@ -56,10 +64,15 @@ TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
   const std::string save = tool.Path() + "/save";
   const std::string hour = MakeStorePath(save, kDay, 1, 7, -1, "");
   std::filesystem::create_directories(hour);
-  const std::vector<std::string> kept = {"05_1234.tav", "05_1234.tav.backup", ".05_1234.tav.backup",
-                                         ".05_1234.tav.Ab12Cd", ".05_1234.tav.rb4tmp-Ab12C",
-                                         ".notes.txt.rb4tmp-Ab12Cd", ".ab_1234.tav.rb4tmp-Ab12Cd",
-                                         ".16_.tav.rb4tmp-Ab12Cd", "06_1234.tav.rb4tmp-Ab12Cd"};
+  const std::vector<std::string> kept = {"05_1234.tav",
+                                         "05_1234.tav.backup",
+                                         ".05_1234.tav.backup",
+                                         ".05_1234.tav.Ab12Cd",
+                                         ".05_1234.tav.rb4tmp-Ab12C",
+                                         ".notes.txt.rb4tmp-Ab12Cd",
+                                         ".ab_1234.tav.rb4tmp-Ab12Cd",
+                                         ".16_.tav.rb4tmp-Ab12Cd",
+                                         "06_1234.tav.rb4tmp-Ab12Cd"};
   for (const std::string& name : kept) Touch(hour + "/" + name);
   Touch(hour + "/.05_1234.tav.rb4tmp-Ab12Cd");
   Touch(hour + "/.06_99_01.tav.rb4tmp-Zz09aB");
@@ -71,7 +84,10 @@ TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(hour), expected);
   EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed").size(), 2u);
-  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + hour + "/.05_1234.tav.rb4tmp-Ab12Cd]").size(), 1u);
+  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + hour +
+                              "/.05_1234.tav.rb4tmp-Ab12Cd]")
+                .size(),
+            1u);
 }
 
 TEST(LeftoverCopies, ConfigurationFolderLosesOnlyTheConfigurationWritesLeftovers) {
@@ -87,7 +103,10 @@ TEST(LeftoverCopies, ConfigurationFolderLosesOnlyTheConfigurationWritesLeftovers
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(etc), expected);
-  EXPECT_EQ(tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + etc + "/.config4.ini.rb4tmp-Ab12Cd]").size(), 1u);
+  EXPECT_EQ(
+      tool.LogLinesWith("{1032}Leftover temporary file removed [path:" + etc + "/.config4.ini.rb4tmp-Ab12Cd]")
+          .size(),
+      1u);
 }
 
 }  // namespace

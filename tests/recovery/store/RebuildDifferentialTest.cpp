@@ -69,8 +69,8 @@ void DamageFiles(const std::vector<std::string>& paths, const tavgen::StoreRecor
     if (damage[i].first != tavgen::Damage::None) Damage(files[i], damage[i].first, damage[i].second);
 }
 
-tavgen::StoreRecording Video(tavgen::Codec codec, int camera, int hour, int minute, int second,
-                             int seconds, bool sound) {
+tavgen::StoreRecording Video(tavgen::Codec codec, int camera, int hour, int minute, int second, int seconds,
+                             bool sound) {
   tavgen::StoreRecording r = Recording(camera, hour, minute, seconds);
   r.second = second;
   r.codec = codec;
@@ -95,16 +95,26 @@ std::vector<std::string> WriteStore(RunHarness& run) {
   };
   const std::vector<Damaged> damaged = {
       {Recording(5, 9, 0, 60 * 8),
-       {{Damage::ShortHeader, 0}, {Damage::TablesBeyondData, 3}, {Damage::FileEndZero, 0},
-        {Damage::TrailingBytes, 100}, {Damage::OverwrittenEntry, 2}, {Damage::BrokenChain, 2},
-        {Damage::AbsurdCount, 0}, {Damage::WrongCodec, 0}}},
+       {{Damage::ShortHeader, 0},
+        {Damage::TablesBeyondData, 3},
+        {Damage::FileEndZero, 0},
+        {Damage::TrailingBytes, 100},
+        {Damage::OverwrittenEntry, 2},
+        {Damage::BrokenChain, 2},
+        {Damage::AbsurdCount, 0},
+        {Damage::WrongCodec, 0}}},
       // MPEG-4 with sound: damaged next minute's files, repaired or deleted.
       {Video(Codec::Mpeg4, 6, 8, 0, 0, 60 * 5, true),
-       {{Damage::None, 0}, {Damage::TablesBeyondData, 2}, {Damage::FileEndZero, 0},
-        {Damage::ShortHeader, 0}, {Damage::TrailingBytes, 7}}},
+       {{Damage::None, 0},
+        {Damage::TablesBeyondData, 2},
+        {Damage::FileEndZero, 0},
+        {Damage::ShortHeader, 0},
+        {Damage::TrailingBytes, 7}}},
       // H.264 without sound over an hour border, a rescan and a cut table.
       {Video(Codec::H264, 7, 11, 58, 30, 200, false),
-       {{Damage::None, 0}, {Damage::OverwrittenEntry, 1}, {Damage::HeaderOnly, 0},
+       {{Damage::None, 0},
+        {Damage::OverwrittenEntry, 1},
+        {Damage::HeaderOnly, 0},
         {Damage::NegativeCount, 0}}},
       // JPEG with sound: its first file repaired before its size is probed.
       {Video(Codec::Jpeg, 8, 13, 10, 0, 60 * 3, true),
@@ -190,10 +200,8 @@ TEST(RebuildDifferentialTest, PlainAlgorithmAndReadOnceLeaveTheSameStoreAndLog) 
     ASSERT_EQ(FileNames(actual), FileNames(expected));
     EXPECT_FALSE(expected.empty());
     for (const auto& [name, content] : expected) {
-      if (name.find(".db:") != std::string::npos)
-        EXPECT_EQ(actual.at(name), content) << name;
-      else
-        EXPECT_TRUE(actual.at(name) == content) << name << " differs";
+      if (name.find(".db:") != std::string::npos) EXPECT_EQ(actual.at(name), content) << name;
+      else EXPECT_TRUE(actual.at(name) == content) << name << " differs";
     }
   }
 }

@@ -16,12 +16,12 @@ TEST(RecordingNameTest, ParsesMinuteAndRecordingId) {
       {"05_1234.tav", 0, 5, "1234"},
       {"05_.tav", 0, 5, ""},
       {"59_20240105070500_01.tav", 0, 59, "20240105070500_01"},
-      {"05_12.tav.tav", 0, 5, "12"},     // the first ".tav" ends the id
-      {"ab_1234.tav", -1, 0, ""},        // minute not digits
-      {"5", -1, 5, ""},                  // one digit is a minute, but no "_"
-      {"051234.tav", -1, 5, ""},         // no "_"
-      {"05_1234.TAV", -1, 5, ""},        // extension is case-sensitive
-      {"05.tav_1234", -1, 5, ""},        // ".tav" before the id
+      {"05_12.tav.tav", 0, 5, "12"},  // the first ".tav" ends the id
+      {"ab_1234.tav", -1, 0, ""},     // minute not digits
+      {"5", -1, 5, ""},               // one digit is a minute, but no "_"
+      {"051234.tav", -1, 5, ""},      // no "_"
+      {"05_1234.TAV", -1, 5, ""},     // extension is case-sensitive
+      {"05.tav_1234", -1, 5, ""},     // ".tav" before the id
   };
   for (const NameCase& c : cases) {
     _struct_cnt_info row;

@@ -23,8 +23,7 @@ std::string Failed(int reason) {
   return FormatStatusText(BuiltInStatusText(kTextFailed), BuiltInStatusText(reason));
 }
 
-const _struct_cnt_info* FindRow(const std::vector<_struct_cnt_info>& rows, int cam, int hour,
-                                int minute) {
+const _struct_cnt_info* FindRow(const std::vector<_struct_cnt_info>& rows, int cam, int hour, int minute) {
   for (const auto& row : rows)
     if (row.cam_id == cam && row.hour == hour && row.minute == minute) return &row;
   return nullptr;
@@ -151,14 +150,12 @@ TEST(RecoverRunTest, RebuildsADayOfSeveralCamerasRowByRow) {
   // Files: the extended file is gone, the odd name stays, one database file.
   EXPECT_FALSE(Exists(tavgen::StoreFilePath(run.Save(), kDay, 2, 10, 16, recId2, "_01")));
   EXPECT_TRUE(Exists(run.DayFolder(kDay) + "/00001/06/ab_1234.tav"));
-  EXPECT_EQ(Names(run.DayFolder(kDay)),
-            (std::vector<std::string>{"00001", "00002", "00003", "20240105.db"}));
+  EXPECT_EQ(Names(run.DayFolder(kDay)), (std::vector<std::string>{"00001", "00002", "00003", "20240105.db"}));
 
   const ToolFolder& tool = run.Tool();
   EXPECT_EQ(tool.LogLinesWith("{1016}ExtendedFileFound [nExtFileNum:1][CAMERA_00002]").size(), 1u);
   EXPECT_EQ(tool.LogLinesWith("{1015}Call: UniteTavData() [path:").size(), 1u);
-  EXPECT_EQ(tool.LogLinesWith("{3006}Call: GetRecIDandMinFromFile() Error [err:-1][path:ab_1234.tav]")
-                .size(),
+  EXPECT_EQ(tool.LogLinesWith("{3006}Call: GetRecIDandMinFromFile() Error [err:-1][path:ab_1234.tav]").size(),
             1u);
   EXPECT_EQ(tool.LogLinesWith("{1005}arCNT is Empty [date:20240105][CAMERA_00003]").size(), 1u);
   EXPECT_TRUE(tool.LogLinesWith("{3003}").empty());
@@ -228,8 +225,9 @@ TEST(RecoverRunTest, UnreadableMiddleFileIsDeletedAndLeavesTheProgressAlone) {
   EXPECT_EQ(reading, (std::vector<int>{0, 33, 100}));
   EXPECT_FALSE(Exists(paths[1]));
   EXPECT_TRUE(Exists(paths[0]));
-  EXPECT_EQ(run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error [err:-1][path:" + paths[1] +
-                                    "][CAMERA_00001]").size(),
+  EXPECT_EQ(run.Tool()
+                .LogLinesWith("{3003}Call: GetCNTInfo() Error [err:-1][path:" + paths[1] + "][CAMERA_00001]")
+                .size(),
             1u);
   EXPECT_EQ(ReadCntTable(run.DbPath(kDay)).size(), 2u);
   EXPECT_TRUE(run.Item(0).bCompleted);
@@ -262,8 +260,7 @@ TEST(RecoverRunTest, EveryDamagedFileIsRepairedAndIndexedOrDeleted) {
     const char* name = tavgen::DamageName(cases[i].damage);
     const _struct_cnt_info* row = FindRow(cnt, 1, 9, i);
     const bool deletedAndLogged =
-        !Exists(paths[i]) &&
-        run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error [err:").size() > 0 &&
+        !Exists(paths[i]) && run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error [err:").size() > 0 &&
         run.Tool().LogLinesWith("[path:" + paths[i] + "]").size() > 0;
     if (row == nullptr) {
       EXPECT_TRUE(deletedAndLogged) << name << ": neither indexed nor deleted";
@@ -303,8 +300,7 @@ TEST(RecoverRunTest, CameraScanUnitesExtendedFilesAndSkipsOddNames) {
   EXPECT_EQ(Names(hour05), (std::vector<std::string>{"05_1234.tav", "ab_1234.tav"}));
   EXPECT_TRUE(Exists(paths[1]));
   EXPECT_TRUE(Exists(oddName));
-  EXPECT_EQ(run.Tool().LogLinesWith("{1016}ExtendedFileFound [nExtFileNum:1][CAMERA_00004]").size(),
-            2u);
+  EXPECT_EQ(run.Tool().LogLinesWith("{1016}ExtendedFileFound [nExtFileNum:1][CAMERA_00004]").size(), 2u);
   EXPECT_EQ(run.Tool().LogLinesWith("{3006}").size(), 3u);
 
   EXPECT_EQ(run.process->GetRecordedList(kDay, 5, list), 0);
@@ -314,14 +310,14 @@ TEST(RecoverRunTest, CameraScanUnitesExtendedFilesAndSkipsOddNames) {
 
 TEST(RecoverRunTest, InsertFailureForTheSecondCameraFailsOnlyThatDay) {
   RunHarness run;
-  const auto paths = run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 60),
-                                Recording(3, 8, 0, 60), Recording(1, 9, 0, 60, kNextDay)});
+  const auto paths = run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 60), Recording(3, 8, 0, 60),
+                                Recording(1, 9, 0, 60, kNextDay)});
   ASSERT_EQ(paths.size(), 4u);
   Damage(paths[2], tavgen::Damage::ShortHeader);  // would be deleted if camera 3 were read
-  ASSERT_EQ(idxdb::testing::WriteDayDatabase(
-                run.DbPath(kDay), {idxdb::testing::MakeIdxRow("20240105080000", 1)},
-                {idxdb::testing::MakeCntRow("20240105080000", 1, 8, 0)}),
-            0);
+  ASSERT_EQ(
+      idxdb::testing::WriteDayDatabase(run.DbPath(kDay), {idxdb::testing::MakeIdxRow("20240105080000", 1)},
+                                       {idxdb::testing::MakeCntRow("20240105080000", 1, 8, 0)}),
+      0);
   const std::string before = ReadAll(run.DbPath(kDay));
 
   // Another program holds the new database locked while camera 2 is read.
@@ -341,10 +337,8 @@ TEST(RecoverRunTest, InsertFailureForTheSecondCameraFailsOnlyThatDay) {
   for (const _struct_item_info& item : run.UpdatesOf(0)) EXPECT_NE(item.strText, Reading(3));
   EXPECT_TRUE(Exists(paths[2]));
   EXPECT_EQ(ReadAll(run.DbPath(kDay)), before);
-  EXPECT_EQ(Names(run.DayFolder(kDay)),
-            (std::vector<std::string>{"00001", "00002", "00003", "20240105.db"}));
-  EXPECT_EQ(run.Tool().LogLinesWith("{3004}InsertCNTArray() [err:-1][date:20240105][CAMERA_00002]")
-                .size(),
+  EXPECT_EQ(Names(run.DayFolder(kDay)), (std::vector<std::string>{"00001", "00002", "00003", "20240105.db"}));
+  EXPECT_EQ(run.Tool().LogLinesWith("{3004}InsertCNTArray() [err:-1][date:20240105][CAMERA_00002]").size(),
             1u);
   EXPECT_EQ(run.Tool().LogLinesWith("{1012}SetFailedState").size(), 1u);
 
@@ -357,10 +351,10 @@ TEST(RecoverRunTest, InsertFailureForTheSecondCameraFailsOnlyThatDay) {
 // Where SQLite's file operations fail during a day, and how the day must end.
 struct DatabaseFault {
   const char* name;
-  const char* file;        // part of the failing file's name
-  bool fromTheMerge;       // armed when the merge starts, else when camera 1 is read
+  const char* file;   // part of the failing file's name
+  bool fromTheMerge;  // armed when the merge starts, else when camera 1 is read
   idxdb::testing::SqliteOpSet kinds;
-  const char* logged;      // the run's line for the failure
+  const char* logged;  // the run's line for the failure
   int reason;
 };
 
@@ -408,13 +402,17 @@ TEST_P(RecoverDatabaseFaultTest, DayFailsAndKeepsItsOldDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecoverDatabaseFaultTest,
-    ::testing::Values(
-        DatabaseFault{"MinuteRowsNotCommitted", "_new.db", false, idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Write}),
-                      "{3004}InsertCNTArray() [err:10][date:20240105][CAMERA_00001]", kTextReasonInsertRows},
-        DatabaseFault{"RecordingRowsNotCommitted", "_new.db", true, idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Write}),
-                      "{3005}GetIdxAndInsert() [err:-1][date:20240105]", kTextReasonMerge},
-        DatabaseFault{"BackupUnreadable", "_bak.db", false, idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Read}),
-                      "{3014}GetCntReserveFromOldDB() [err:-5][date:20240105][CAMERA_00001]", kTextReasonInsertRows}),
+    ::testing::Values(DatabaseFault{"MinuteRowsNotCommitted", "_new.db", false,
+                                    idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Write}),
+                                    "{3004}InsertCNTArray() [err:10][date:20240105][CAMERA_00001]",
+                                    kTextReasonInsertRows},
+                      DatabaseFault{"RecordingRowsNotCommitted", "_new.db", true,
+                                    idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Write}),
+                                    "{3005}GetIdxAndInsert() [err:-1][date:20240105]", kTextReasonMerge},
+                      DatabaseFault{"BackupUnreadable", "_bak.db", false,
+                                    idxdb::testing::SqliteOps({idxdb::testing::SqliteOp::Read}),
+                                    "{3014}GetCntReserveFromOldDB() [err:-5][date:20240105][CAMERA_00001]",
+                                    kTextReasonInsertRows}),
     [](const ::testing::TestParamInfo<DatabaseFault>& info) { return std::string(info.param.name); });
 
 // Where in a run the cancel arrives.
@@ -425,10 +423,10 @@ class RecoverCancelTest : public ::testing::TestWithParam<CancelAt> {};
 TEST_P(RecoverCancelTest, LeavesThePreviousDatabaseByteForByte) {
   RunHarness run;
   run.Write({Recording(1, 8, 0, 120), Recording(2, 8, 0, 60), Recording(1, 9, 0, 60, kNextDay)});
-  ASSERT_EQ(idxdb::testing::WriteDayDatabase(
-                run.DbPath(kDay), {idxdb::testing::MakeIdxRow("20240105080000", 1)},
-                {idxdb::testing::MakeCntRow("20240105080000", 1, 8, 0)}),
-            0);
+  ASSERT_EQ(
+      idxdb::testing::WriteDayDatabase(run.DbPath(kDay), {idxdb::testing::MakeIdxRow("20240105080000", 1)},
+                                       {idxdb::testing::MakeCntRow("20240105080000", 1, 8, 0)}),
+      0);
   const std::string before = ReadAll(run.DbPath(kDay));
   run.Tool().AppendConfig("AutoRepairFailCounter=5\r\n");
 
@@ -475,12 +473,10 @@ TEST_P(RecoverRepairKeysTest, FailedDayAndTheKeysOfARun) {
   run.Tool().AppendConfig("RepairDate=untouched\r\nAutoRepairFailCounter=12\r\n");
   const std::string indexRoot = autoMode ? MakeIndexRoot(run.Save()) : run.Save();
   // A folder where the new database file should be: it cannot be created.
-  std::filesystem::create_directories(MakeStorePath(indexRoot, kDay, -1, -1, -1, "") +
-                                      "/20240105_new.db");
+  std::filesystem::create_directories(MakeStorePath(indexRoot, kDay, -1, -1, -1, "") + "/20240105_new.db");
   std::string repairDateOnNextDay;
   run.onUpdate = [&](int index, const _struct_item_info& item) {
-    if (index == 1 && item.strText == Reading(1))
-      repairDateOnNextDay = run.Tool().MainKey(kRepairDateKey);
+    if (index == 1 && item.strText == Reading(1)) repairDateOnNextDay = run.Tool().MainKey(kRepairDateKey);
   };
   run.SelectDays({kDay, kNextDay});
   run.Run();
@@ -489,8 +485,7 @@ TEST_P(RecoverRepairKeysTest, FailedDayAndTheKeysOfARun) {
   EXPECT_FALSE(run.Item(0).bCompleted);
   EXPECT_EQ(run.Tool().LogLinesWith("{3000}InitializeDataBase() [err:").size(), 1u);
   EXPECT_TRUE(run.Item(1).bCompleted);
-  EXPECT_FALSE(ReadCntTable(MakeStorePath(indexRoot, kNextDay, -1, -1, -1, "") +
-                            "/20240106.db").empty());
+  EXPECT_FALSE(ReadCntTable(MakeStorePath(indexRoot, kNextDay, -1, -1, -1, "") + "/20240106.db").empty());
   if (autoMode) {
     EXPECT_EQ(repairDateOnNextDay, "untouched");
     EXPECT_EQ(run.Tool().MainKey(kRepairDateKey), "untouched");
@@ -509,8 +504,7 @@ INSTANTIATE_TEST_SUITE_P(ByHandAndAutomode, RecoverRepairKeysTest, ::testing::Bo
 TEST(RecoverRunTest, UnregisteredCameraIsPurgedInsteadOfIndexed) {
   RunHarness run;
   const auto paths = run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 120)});
-  run.Tool().AppendConfig(
-      "[CAMERA_00001]\r\nAddress=10.0.0.1\r\n[CAMERA_00002]\r\nCameraName=gone\r\n");
+  run.Tool().AppendConfig("[CAMERA_00001]\r\nAddress=10.0.0.1\r\n[CAMERA_00002]\r\nCameraName=gone\r\n");
   run.process->m_bDeleteUnregistered = true;
   run.SelectDays({kDay});
   run.Run();
@@ -560,8 +554,8 @@ TEST(RecoverRunTest, PurgeWithoutAReadableConfigurationChangesNothing) {
 TEST(RecoverRunTest, DayWithoutCamerasLosesItsDatabaseAndCompletes) {
   RunHarness run;
   std::filesystem::create_directories(run.DayFolder(kDay));
-  ASSERT_EQ(idxdb::testing::WriteDayDatabase(
-                run.DbPath(kDay), {idxdb::testing::MakeIdxRow("20240105080000", 1)}, {}),
+  ASSERT_EQ(idxdb::testing::WriteDayDatabase(run.DbPath(kDay),
+                                             {idxdb::testing::MakeIdxRow("20240105080000", 1)}, {}),
             0);
   run.SelectDays({kDay});
   run.Run();

@@ -31,8 +31,7 @@ TEST(RepairStateTest, UnattendedRunsCountUpAndStampTheTime) {
   EXPECT_EQ(stamp.size(), 14u);
   EXPECT_TRUE(IsDigitString(stamp)) << stamp;
 
-  platform::WritePrivateProfileStringA("MAIN", kAutoRepairFailCounterKey, "12",
-                                       tool.ConfigPath());
+  platform::WritePrivateProfileStringA("MAIN", kAutoRepairFailCounterKey, "12", tool.ConfigPath());
   UpdateAutoRepairKeys(log);
   EXPECT_EQ(tool.MainKey(kAutoRepairFailCounterKey), "13");
 }
@@ -41,8 +40,8 @@ TEST(RepairStateTest, StoredCounterIsReadByItsLeadingDigits) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"12", 12}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-3", 0},
-               {"99999999999999999999", 2147483647}};
+  } cases[] = {{"12", 12}, {"12abc", 12}, {"abc", 0},
+               {"", 0},    {"-3", 0},     {"99999999999999999999", 2147483647}};
   for (const Case& c : cases) EXPECT_EQ(ParseRepairCounter(c.text), c.value) << c.text;
 }
 
@@ -56,8 +55,7 @@ TEST(RepairStateTest, FailedWritesAreLoggedAndTheRunGoesOn) {
   g_bAutoMode = true;
   UpdateAutoRepairKeys(log);
   EXPECT_EQ(tool.LogLinesWith("{1022}OnInitDialog() Repair Date Write Error. ").size(), 1u);
-  EXPECT_EQ(tool.LogLinesWith("{1023}OnInitDialog() AutoRepair Fail Counter Write Error. ").size(),
-            2u);
+  EXPECT_EQ(tool.LogLinesWith("{1023}OnInitDialog() AutoRepair Fail Counter Write Error. ").size(), 2u);
   EXPECT_EQ(tool.LogLinesWith("{1024}OnInitDialog() AutoRepairFail Date Write Error. ").size(), 1u);
 }
 

@@ -53,9 +53,7 @@ class RunHarness {
   }
 
   std::string DayFolder(int day) const { return MakeStorePath(m_save, day, -1, -1, -1, ""); }
-  std::string DbPath(int day) const {
-    return DayFolder(day) + "/" + std::to_string(day) + ".db";
-  }
+  std::string DbPath(int day) const { return DayFolder(day) + "/" + std::to_string(day) + ".db"; }
 
   // One record per day, all selected in order.
   void SelectDays(const std::vector<int>& days) {
@@ -105,8 +103,7 @@ class RunHarness {
 };
 
 // A recording of `seconds` seconds at one picture a second.
-inline tavgen::StoreRecording Recording(int camera, int hour, int minute, int seconds,
-                                        int day = kDay) {
+inline tavgen::StoreRecording Recording(int camera, int hour, int minute, int seconds, int day = kDay) {
   tavgen::StoreRecording r;
   r.day = day;
   r.camera = camera;

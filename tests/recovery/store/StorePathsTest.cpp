@@ -65,8 +65,8 @@ TEST(StorePaths, NumericFolderListIsAscendingAndSkipsOtherNames) {
 
 TEST(StorePaths, DayFoldersHaveTheExactShape) {
   testsupport::TempFolder save;
-  for (const char* name : {"tav_20240105", "tav_2024010X", "tav_202401051", "TAV_20240106", "tav_2024010",
-                           "xtav_20240107"})
+  for (const char* name :
+       {"tav_20240105", "tav_2024010X", "tav_202401051", "TAV_20240106", "tav_2024010", "xtav_20240107"})
     MakeFolder(save / name);
   std::vector<std::string> days;
   ListDayFolders(save.path(), days);
@@ -105,14 +105,15 @@ TEST_F(ConfiguredFolderTest, ComparesWholeTextsIgnoringAsciiCase) {
   struct Case {
     const char* folder;
     bool configured;
-  } cases[] = {{"D:\\REC", true},  {"d:\\rec", true},   {"D:\\Rec\\", false},
-               {"/srv/cam2", true}, {"/SRV/CAM2", true}, {"/srv/cam0", false}, {"", false}};
+  } cases[] = {{"D:\\REC", true},   {"d:\\rec", true},    {"D:\\Rec\\", false}, {"/srv/cam2", true},
+               {"/SRV/CAM2", true}, {"/srv/cam0", false}, {"", false}};
   for (const Case& c : cases) EXPECT_EQ(IsConfiguredSaveFolder(c.folder), c.configured) << c.folder;
 }
 
 TEST_F(ConfiguredFolderTest, IndexRootInBothPathStyles) {
   using platform::PathStyle;
-  EXPECT_EQ(MakeIndexRootIn("C:\\Tool\\", "D:\\Rec\\Main", PathStyle::Windows), "C:\\Tool\\index\\D\\Rec\\Main");
+  EXPECT_EQ(MakeIndexRootIn("C:\\Tool\\", "D:\\Rec\\Main", PathStyle::Windows),
+            "C:\\Tool\\index\\D\\Rec\\Main");
   EXPECT_EQ(MakeIndexRootIn("C:\\Tool\\", "E:\\x\\y", PathStyle::Windows), "C:\\Tool\\index\\E\\x\\y");
   EXPECT_EQ(MakeIndexRootIn("/opt/tav/", "/srv/rec/main", PathStyle::Posix), "/opt/tav/index/srv/rec/main");
   platform::SetModuleFilePathForTesting("/opt/tav/Rebuild4");
@@ -134,7 +135,7 @@ TEST_F(ConfiguredFolderTest, ChooseIndexRootFollowsItsRules) {
   config_table.clear();
   EXPECT_EQ(ChooseIndexRoot(save), index);  // the index tree holds the database
   WriteFile(save + "/tav_20240105/20240105.db", "");
-  EXPECT_EQ(ChooseIndexRoot(save), save);   // the save folder holds it
+  EXPECT_EQ(ChooseIndexRoot(save), save);  // the save folder holds it
   g_bAutoMode = true;
   EXPECT_EQ(ChooseIndexRoot(save), index);  // automode always uses the index tree
 }

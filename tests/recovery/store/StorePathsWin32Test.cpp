@@ -16,7 +16,8 @@ TEST(StorePathsWin32Test, IndexRootDropsTheDrivesColonBelowTheToolFolder) {
 }
 
 TEST(StorePathsWin32Test, StorePathsUseBackslashes) {
-  EXPECT_EQ(MakeStorePath("D:\\Rec", 20240105, 1, 7, 5, "1234"), "D:\\Rec\\tav_20240105\\00001\\07\\05_1234.tav");
+  EXPECT_EQ(MakeStorePath("D:\\Rec", 20240105, 1, 7, 5, "1234"),
+            "D:\\Rec\\tav_20240105\\00001\\07\\05_1234.tav");
 }
 
 TEST(StorePathsWin32Test, DaysAndCamerasOfAJapaneseSaveFolder) {

@@ -57,7 +57,8 @@ std::vector<std::string> Texts(const std::vector<_struct_cnt_info>& rows) {
 // releases the blocked reader, and the test fails.
 int ListBounded(RunHarness& run, int cam, std::vector<_struct_cnt_info>& rows,
                 const std::vector<std::string>& fifos) {
-  auto listing = std::async(std::launch::async, [&] { return run.process->GetRecordedList(kDay, cam, rows); });
+  auto listing =
+      std::async(std::launch::async, [&] { return run.process->GetRecordedList(kDay, cam, rows); });
   if (listing.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
     for (const std::string& fifo : fifos) ::close(::open(fifo.c_str(), O_RDWR));
     ADD_FAILURE() << "the walk blocked on a FIFO";
@@ -92,8 +93,11 @@ TEST(StoreWalkTest, SpecialFilesFoldersAndLinksNamedLikeRecordingsAreSkippedAndK
   const struct {
     const char* name;
     const char* kind;
-  } skipped[] = {{"05_fifo.tav", "special file"}, {"11_X.tav", "folder"}, {"20_link.tav", "link"},
-                 {"21_gone.tav", "link"},         {"30_r.tav", "link"}};
+  } skipped[] = {{"05_fifo.tav", "special file"},
+                 {"11_X.tav", "folder"},
+                 {"20_link.tav", "link"},
+                 {"21_gone.tav", "link"},
+                 {"30_r.tav", "link"}};
   for (const auto& entry : skipped) {
     EXPECT_EQ(run.Tool()
                   .LogLinesWith(std::string("{1030}Not a recording file, skipped [kind:") + entry.kind +
@@ -103,7 +107,8 @@ TEST(StoreWalkTest, SpecialFilesFoldersAndLinksNamedLikeRecordingsAreSkippedAndK
         << entry.name;
     EXPECT_TRUE(fs::symlink_status(hour + entry.name).type() != fs::file_type::not_found) << entry.name;
   }
-  EXPECT_EQ(run.Tool().LogLinesWith("{3033}Extended file not united, its base is no recording file").size(), 1u);
+  EXPECT_EQ(run.Tool().LogLinesWith("{3033}Extended file not united, its base is no recording file").size(),
+            1u);
   EXPECT_TRUE(run.Tool().LogLinesWith("{3007}").empty());
   EXPECT_TRUE(run.Tool().LogLinesWith("{3003}").empty());
   EXPECT_EQ(ReadAll(outside), outsideBytes);
@@ -135,7 +140,12 @@ TEST(StoreWalkTest, LinkedFoldersAreNotFollowedAndALoopDoesNotFailTheDay) {
   EXPECT_NE(FindRow(rows, 1, 8, 0), nullptr);
   EXPECT_NE(FindRow(rows, 3, 9, 0), nullptr);
   for (const char* link : {"/00004]", "/00005]", "/00003/08]"})
-    EXPECT_EQ(run.Tool().LogLinesWith(std::string("{1031}Not a folder of the store, skipped [kind:link][path:") + day + link).size(), 1u) << link;
+    EXPECT_EQ(run.Tool()
+                  .LogLinesWith(std::string("{1031}Not a folder of the store, skipped [kind:link][path:") +
+                                day + link)
+                  .size(),
+              1u)
+        << link;
 }
 
 // A day whose every camera entry is a link is no day without cameras: its
@@ -166,7 +176,8 @@ TEST(StoreWalkTest, LinkedDayFolderFailsItsDayAndIsNotWalked) {
   run.SelectDays({kDay});
   run.Run();
   EXPECT_EQ(run.Item(0).strText, Failed(kTextReasonListCameras));
-  EXPECT_EQ(run.Tool().LogLinesWith("{3030}Folder cannot be listed [path:" + run.DayFolder(kDay) + "]").size(), 1u);
+  EXPECT_EQ(
+      run.Tool().LogLinesWith("{3030}Folder cannot be listed [path:" + run.DayFolder(kDay) + "]").size(), 1u);
   EXPECT_EQ(RecordingFilesBelow(outside), before);
 }
 
@@ -197,7 +208,8 @@ TEST(StoreWalkTest, FolderThatCannotBeListedFailsTheDayAndKeepsItsDatabase) {
     run.SelectDays({kDay});
     run.Run();
     EXPECT_EQ(run.Item(0).strText, Failed(c.reason)) << c.folder;
-    EXPECT_EQ(run.Tool().LogLinesWith("{3030}Folder cannot be listed [path:" + c.folder + "]").size(), 1u) << c.folder;
+    EXPECT_EQ(run.Tool().LogLinesWith("{3030}Folder cannot be listed [path:" + c.folder + "]").size(), 1u)
+        << c.folder;
     EXPECT_FALSE(run.Tool().LogLinesWith(c.line).empty()) << c.folder;
     EXPECT_EQ(Texts(ReadCntTable(run.DbPath(kDay))), Texts(rowsBefore)) << c.folder;
     EXPECT_EQ(ReadIdxTable(run.DbPath(kDay)).size(), idxBefore.size()) << c.folder;
@@ -219,7 +231,9 @@ TEST(StoreWalkTest, EmptyRecordingIdGetsNoRowEvenWhenTheOldDatabaseListsItsMinut
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].minute, 0);
   for (const auto& row : ReadIdxTable(run.DbPath(kDay))) EXPECT_FALSE(row.rec_id.empty());
-  EXPECT_EQ(run.Tool().LogLinesWith("{3006}Call: GetRecIDandMinFromFile() Error [err:-1][path:16_.tav]").size(), 1u);
+  EXPECT_EQ(
+      run.Tool().LogLinesWith("{3006}Call: GetRecIDandMinFromFile() Error [err:-1][path:16_.tav]").size(),
+      1u);
   EXPECT_TRUE(run.Tool().LogLinesWith("{3007}").empty());
   EXPECT_TRUE(run.Tool().LogLinesWith("{1025}").empty());
   EXPECT_TRUE(Exists(hour + "16_.tav"));
@@ -251,7 +265,8 @@ TEST(StoreWalkTest, ExtendedFileWithoutBaseIsIndexedUnderItsBaseIdWhenItsCopyFai
       EXPECT_EQ(list[0].rec_id, "1234");
       EXPECT_EQ(Names(hour), std::vector<std::string>{"05_1234.tav"});
       EXPECT_EQ(ReadAll(hour + "05_1234.tav"), extBytes);
-      EXPECT_EQ(run.Tool().LogLinesWith("{1033}Extended file moved to its base name, the copy failed").size(), 1u);
+      EXPECT_EQ(run.Tool().LogLinesWith("{1033}Extended file moved to its base name, the copy failed").size(),
+                1u);
       EXPECT_TRUE(run.Tool().LogLinesWith("{3003}").empty());
       EXPECT_TRUE(run.Tool().LogLinesWith("{3008}").empty());
     }
@@ -297,7 +312,11 @@ TEST(StoreWalkTest, RunRemovesTheLeftoverOfAConfigurationWrite) {
   run.Run();
   EXPECT_TRUE(run.Item(0).bCompleted) << run.Item(0).strText;
   EXPECT_EQ(Names(etc), (std::vector<std::string>{"config4.ini", "config4.ini.tmpbackup"}));
-  EXPECT_EQ(run.Tool().LogLinesWith("{1032}Leftover temporary file removed [path:" + etc + ".config4.ini.rb4tmp-Ab12Cd]").size(), 1u);
+  EXPECT_EQ(
+      run.Tool()
+          .LogLinesWith("{1032}Leftover temporary file removed [path:" + etc + ".config4.ini.rb4tmp-Ab12Cd]")
+          .size(),
+      1u);
 }
 
 }  // namespace

@@ -44,9 +44,7 @@ class ToolFolder {
   const std::string& Path() const { return m_path; }
   std::string ConfigPath() const { return m_path + "/etc/config4.ini"; }
 
-  void AppendConfig(const std::string& text) const {
-    std::ofstream(ConfigPath(), std::ios::app) << text;
-  }
+  void AppendConfig(const std::string& text) const { std::ofstream(ConfigPath(), std::ios::app) << text; }
 
   // A key of section MAIN, or "<absent>".
   std::string MainKey(const std::string& key) const {

@@ -39,8 +39,9 @@ TEST(UniteScanLogTest, AFailedRenameKeepsBothFilesAndSaysSo) {
     ASSERT_EQ(0, GetRecordedList(save, kDay, kCamera, rows, log));
     ASSERT_TRUE(faults.Fired());
   }
-  const std::string kept = "{3008}Call: UniteTavData() Error, both files kept [err:" +
-                           std::to_string(kTavIoError) + "][path:" + main + "][ext_path:" + extended + "]";
+  const std::string kept =
+      "{3008}Call: UniteTavData() Error, both files kept [err:" + std::to_string(kTavIoError) +
+      "][path:" + main + "][ext_path:" + extended + "]";
   EXPECT_EQ(1u, tool.LogLinesWith(kept).size());
   EXPECT_EQ(a, tavgen::ReadBytes(main));
   EXPECT_EQ(b, tavgen::ReadBytes(extended));

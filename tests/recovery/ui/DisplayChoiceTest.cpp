@@ -15,8 +15,8 @@ TEST(DisplayChoice, AutoModeFlagAsTheParserReadsIt) {
   struct Case {
     const char* arg;
     bool autoMode;
-  } cases[] = {{"/automode", true}, {"-automode", true}, {"/automodeX", true}, {"automode", false},
-               {"/AutoMode", false}, {"/d20240105", false}, {"/autom", false}, {"-", false}};
+  } cases[] = {{"/automode", true},  {"-automode", true},   {"/automodeX", true}, {"automode", false},
+               {"/AutoMode", false}, {"/d20240105", false}, {"/autom", false},    {"-", false}};
   for (const Case& c : cases) {
     const char* argv[] = {"Rebuild4", "token", c.arg};
     EXPECT_EQ(ArgumentsRequestAutoMode(3, argv), c.autoMode) << c.arg;

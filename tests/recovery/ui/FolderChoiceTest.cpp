@@ -23,9 +23,9 @@ TEST(FolderChoice, TrailingSeparatorKeptOnlyAfterALeadByte) {
   } cases[] = {
       {"D:\\rec\\", true, "D:\\rec"},
       {"D:\\", true, "D:"},
-      {"D:\\\x95\\", true, "D:\\\x95\\"},   // 0x95 0x5C is one double-byte character
+      {"D:\\\x95\\", true, "D:\\\x95\\"},  // 0x95 0x5C is one double-byte character
       {"D:\\\xE0\\", true, "D:\\\xE0\\"},
-      {"D:\\\xA0\\", true, "D:\\\xA0"},     // 0xA0 is a single-byte character
+      {"D:\\\xA0\\", true, "D:\\\xA0"},  // 0xA0 is a single-byte character
       {"D:\\\x95\\", false, "D:\\\x95"},
       {"D:\\rec", true, "D:\\rec"},
       {"", true, ""},
@@ -115,13 +115,15 @@ TEST(FolderChoice, RecordingFolderOfDatabase) {
 TEST(FolderChoice, OrphanDatabasesGoOnlyWhenTheirFolderCouldExist) {
   TempFolder temp;
   const std::string index = (temp / "tool/index");
-  const std::string store = (temp / "rec").substr(1);  // the tree repeats it without the root
-  testsupport::WriteFile(temp / ("rec/tav_20240101/00001/x"), "x");                 // this day still has its recordings
+  const std::string store = (temp / "rec").substr(1);                // the tree repeats it without the root
+  testsupport::WriteFile(temp / ("rec/tav_20240101/00001/x"), "x");  // this day still has its recordings
   testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240101/20240101.db"), "x");
-  testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240102/20240102.db"), "x");  // day folder gone
+  testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240102/20240102.db"),
+                         "x");  // day folder gone
   testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240103/20240103.db"), "x");
   testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240103/20240103.db-backup"), "x");
-  testsupport::WriteFile(temp / ("tool/index/" + (temp / "gone").substr(1) + "/tav_20240104/20240104.db"), "x");  // no parent
+  testsupport::WriteFile(temp / ("tool/index/" + (temp / "gone").substr(1) + "/tav_20240104/20240104.db"),
+                         "x");  // no parent
 
   CRecoverLog log;
   DeleteOrphanDatabases(index, log);

@@ -15,17 +15,22 @@ TEST(ProgressCell, LeadingNumber) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"50 %", 50}, {"  7%", 7}, {"-3 %", -3}, {"Disk 90%", 0},
-               {"100 %", 100}, {"%", 0}, {"99999999999999 %", 2147483647}};
+  } cases[] = {{"50 %", 50},
+               {"  7%", 7},
+               {"-3 %", -3},
+               {"Disk 90%", 0},
+               {"100 %", 100},
+               {"%", 0},
+               {"99999999999999 %", 2147483647}};
   for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 
 TEST(ProgressCell, SplitPointRoundsToNearest) {
   struct Case {
     int left, width, percent, split;
-  } cases[] = {{10, 100, 50, 60}, {0, 9, 50, 5}, {0, 9, 49, 4}, {0, 200, 0, 0},
-               {0, 200, 100, 200}, {0, 200, 150, 300}, {0, 10, -15, -2},
-               {0, 2000000000, 2000000000, 2147483647}};
+  } cases[] = {
+      {10, 100, 50, 60},  {0, 9, 50, 5},      {0, 9, 49, 4},    {0, 200, 0, 0},
+      {0, 200, 100, 200}, {0, 200, 150, 300}, {0, 10, -15, -2}, {0, 2000000000, 2000000000, 2147483647}};
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressSplitPoint(c.left, c.width, c.percent), c.split)
         << c.left << " " << c.width << " " << c.percent;

@@ -70,7 +70,9 @@ struct FakeRun : IRecoverRun {
   void SetItems(const std::vector<_struct_item_info>& i) override { items = i; }
   int ItemCount() const override { return static_cast<int>(items.size()); }
   _struct_item_info GetItemInfo(int index) override { return items.at(static_cast<size_t>(index)); }
-  void SetItemInfo(int index, const _struct_item_info& item) override { items.at(static_cast<size_t>(index)) = item; }
+  void SetItemInfo(int index, const _struct_item_info& item) override {
+    items.at(static_cast<size_t>(index)) = item;
+  }
   void ResetPendingItems() override {
     for (auto& item : items) {
       if (item.bCompleted) continue;

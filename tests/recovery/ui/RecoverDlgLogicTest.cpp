@@ -50,8 +50,8 @@ class RecoverDlgLogicTest : public ::testing::Test {
     fs::remove_all(root);
   }
   void WriteConfig(const std::string& mainExtra, const std::string& cameras = "") {
-    std::ofstream(root / "tool" / "etc" / "config4.ini")
-        << "[MAIN]\nSaveFolder=" << Rec() << "\n" << mainExtra << cameras;
+    std::ofstream(root / "tool" / "etc" / "config4.ini") << "[MAIN]\nSaveFolder=" << Rec() << "\n"
+                                                         << mainExtra << cameras;
   }
   std::string Rec() const { return (root / "rec").string(); }
   std::string Profile(const std::string& key) const {
@@ -100,10 +100,8 @@ TEST_F(RecoverDlgLogicTest, FolderToRecoverFollowsTheRepairKeys) {
     std::string recoverPath;
     std::string expected;
   } cases[] = {
-      {"RepairOK", "/elsewhere", "", "rec"},
-      {"", "/elsewhere", "", "rec"},
-      {"RepairOK", "", "/given", "/given"},
-      {"20240105", "/pending", "/given", "/pending"},
+      {"RepairOK", "/elsewhere", "", "rec"}, {"", "/elsewhere", "", "rec"},
+      {"RepairOK", "", "/given", "/given"},  {"20240105", "/pending", "/given", "/pending"},
       {"20240105", "", "/given", "rec"},
   };
   for (const Case& c : cases) {
@@ -328,8 +326,8 @@ TEST_F(RecoverDlgLogicTest, BrowseNamesTheLimitOfALongPath) {
 
 TEST_F(RecoverDlgLogicTest, CameraChoiceUsesItsSaveFolderOrTheDefault) {
   const std::string cam2 = (root / "cam2").string();
-  WriteConfig("", "[CAMERA_00002]\nCameraName=Gate\nCamSaveFolder=" + cam2 +
-                      "\n[CAMERA_00005]\nCameraName=Yard\n");
+  WriteConfig(
+      "", "[CAMERA_00002]\nCameraName=Gate\nCamSaveFolder=" + cam2 + "\n[CAMERA_00005]\nCameraName=Yard\n");
   Init();
   ASSERT_EQ(view.cameras.size(), 3u);
   EXPECT_EQ(view.cameras[1], (std::pair<std::string, int>{"Gate", 2}));

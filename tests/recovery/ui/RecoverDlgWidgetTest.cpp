@@ -60,7 +60,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
 
 CRecoverDlg* FindDialog() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<CRecoverDlg*>(widget); dialog != nullptr && dialog->isVisible()) return dialog;
+    if (auto* dialog = qobject_cast<CRecoverDlg*>(widget); dialog != nullptr && dialog->isVisible())
+      return dialog;
   }
   return nullptr;
 }
@@ -84,7 +85,8 @@ class RecoverDlgWidgetTest : public ::testing::Test {
     std::ofstream(tool / "etc" / "config4.ini")
         << "[MAIN]\nSaveFolder=" << store.string() << "\n[CAMERA_00000]\nCameraName=Gate\nAddress=10.0.0.1\n"
         << "[CAMERA_00001]\nCameraName=Yard\nAddress=10.0.0.2\n[CAMERA_00002]\nCameraName=Door\nAddress=10.0.0.3\n";
-    for (int day : {20240105, 20240106, 20240107}) tavgen::WriteStore(store.string(), tavgen::DemoStore(day, 3), 7);
+    for (int day : {20240105, 20240106, 20240107})
+      tavgen::WriteStore(store.string(), tavgen::DemoStore(day, 3), 7);
 
     ::setenv("TAV4_REGISTRY_FILE", (root / "registry.reg").c_str(), 1);
     ::setenv("TAV4_WINDOW_DIR", (root / "windows").c_str(), 1);
@@ -113,7 +115,8 @@ class RecoverDlgWidgetTest : public ::testing::Test {
     platform::SetMessageBoxHandler({});
     platform::SetModuleFilePathForTesting("");
     g_hSingleInstanceMutex = nullptr;
-    WaitFor([this] { return CountOf(ReadText(root / "restarted.log"), "lifetime over") >= restartsExpected; }, 4000);
+    WaitFor([this] { return CountOf(ReadText(root / "restarted.log"), "lifetime over") >= restartsExpected; },
+            4000);
     fs::remove_all(root);
   }
 
@@ -167,7 +170,8 @@ TEST_F(RecoverDlgWidgetTest, WithoutTheTokenOnlyAMessageIsShown) {
   RunTool({});
   RunTool({"/automode", kToken, "other"});
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "Index Recovery|This program is started by Tavisto Ver.4. It cannot be started on its own.");
+  EXPECT_EQ(messages[0],
+            "Index Recovery|This program is started by Tavisto Ver.4. It cannot be started on its own.");
   EXPECT_FALSE(dialogSeen);
   EXPECT_EQ(Received("core").find("received"), std::string::npos);
   EXPECT_EQ(Received("ui").find("received"), std::string::npos);
@@ -215,7 +219,8 @@ TEST_F(RecoverDlgWidgetTest, NoDisplayMessageEndsTool) {
   std::cout << "no display, wrong start token: ended after " << clock.elapsed() << " ms\n";
   EXPECT_LT(clock.elapsed(), 10000);
   EXPECT_NE(errors.find("It cannot be started on its own."), std::string::npos) << errors;
-  EXPECT_NE(Log().find("{1026}MessageBox [Index Recovery] This program is started by"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("{1026}MessageBox [Index Recovery] This program is started by"), std::string::npos)
+      << Log();
   EXPECT_EQ(Received("core").find("received"), std::string::npos);
 
   // The lock was let go: the recorder's next unattended start runs.
@@ -235,9 +240,10 @@ TEST_F(RecoverDlgWidgetTest, WithoutALanguageLibraryStandardErrorSaysWhy) {
   program.start(QString::fromStdString((tool / "Rebuild4").string()), {QString::fromStdString(kToken)});
   ASSERT_TRUE(program.waitForFinished(15000));
   const std::string errors = program.readAllStandardError().toStdString();
-  EXPECT_NE(errors.find("Rebuild4: no language library: the registry file " + (root / "registry.reg").string() +
-                        " has no key HKEY_CURRENT_USER\\SOFTWARE\\Korvane\\TAV4"),
-            std::string::npos)
+  EXPECT_NE(
+      errors.find("Rebuild4: no language library: the registry file " + (root / "registry.reg").string() +
+                  " has no key HKEY_CURRENT_USER\\SOFTWARE\\Korvane\\TAV4"),
+      std::string::npos)
       << errors;
   EXPECT_EQ(Received("core").find("received"), std::string::npos);
 }
@@ -276,7 +282,8 @@ TEST_F(RecoverDlgWidgetTest, AutoModeRunsTheDayTwiceAndCloses) {
   EXPECT_FALSE(fs::exists(tool / "index" / store.relative_path() / "tav_20240105" / "20240105.db"));
   EXPECT_NE(Received("core").find("received LM-WTQ62_CORE message=2"), std::string::npos);
   EXPECT_EQ(Received("ui").find("received"), std::string::npos);  // automode leaves the user interface
-  EXPECT_TRUE(WaitFor([&] { return ReadText(root / "restarted.log").find("start tav4.exe") != std::string::npos; }, 3000));
+  EXPECT_TRUE(WaitFor(
+      [&] { return ReadText(root / "restarted.log").find("start tav4.exe") != std::string::npos; }, 3000));
   EXPECT_NE(std::find(progressSeen.begin(), progressSeen.end(), "100 %"), progressSeen.end());
   EXPECT_TRUE(messages.empty());
 }
@@ -371,7 +378,9 @@ TEST_F(RecoverDlgWidgetTest, UserRunWithHeaderLockCancelAndAutoExit) {
   });
   EXPECT_NE(Log().find("{1010}Exit This Program"), std::string::npos);
   EXPECT_NE(Received("ui").find("received LM-WTQ62_UI message=2"), std::string::npos);
-  EXPECT_TRUE(WaitFor([&] { return ReadText(root / "restarted.log").find("start tavcore4.exe") != std::string::npos; }, 3000));
+  EXPECT_TRUE(WaitFor(
+      [&] { return ReadText(root / "restarted.log").find("start tavcore4.exe") != std::string::npos; },
+      3000));
 }
 
 }  // namespace

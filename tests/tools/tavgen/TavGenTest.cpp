@@ -16,9 +16,7 @@ namespace {
 
 class TavGenFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_root = testsupport::MakeTempFolder("tavgen_tests_");
-  }
+  void SetUp() override { m_root = testsupport::MakeTempFolder("tavgen_tests_"); }
   void TearDown() override { std::filesystem::remove_all(m_root); }
   std::string File(const std::string& name) const { return (m_root / name).string(); }
   std::filesystem::path m_root;
@@ -81,7 +79,8 @@ TEST_F(TavGenFolder, RecordingsOfEveryCodecAreSoundAndDeterministic) {
   for (Codec codec : {Codec::Jpeg, Codec::Mpeg4, Codec::H264}) {
     for (int audio : {0, 7}) {
       SCOPED_TRACE(static_cast<int>(codec) * 10 + audio);
-      const std::vector<uint8_t> bytes = tavgen::SerializeRecording(tavgen::MakeRecording(Spec(codec, audio)));
+      const std::vector<uint8_t> bytes =
+          tavgen::SerializeRecording(tavgen::MakeRecording(Spec(codec, audio)));
       ASSERT_EQ(0, tavgen::WriteBytes(File("00_1.tav"), bytes));
       EXPECT_EQ(0, CheckTavFile(File("00_1.tav")));
       EXPECT_EQ(bytes, tavgen::SerializeRecording(tavgen::MakeRecording(Spec(codec, audio))));
@@ -129,17 +128,17 @@ TEST(TavGenMpeg4Test, ConfigurationCarriesTheLayerSize) {
   ASSERT_LT(video, layer);
   ASSERT_NE(std::string::npos, layer);
   Bits bits(config, layer + 4);
-  bits.Read(1);                      // random_accessible_vol
-  EXPECT_EQ(1u, bits.Read(8));       // simple object type
-  ASSERT_EQ(0u, bits.Read(1));       // no object layer identifier
-  ASSERT_NE(15u, bits.Read(4));      // no extended aspect ratio
-  ASSERT_EQ(0u, bits.Read(1));       // no control parameters
-  ASSERT_EQ(0u, bits.Read(2));       // rectangular
+  bits.Read(1);                  // random_accessible_vol
+  EXPECT_EQ(1u, bits.Read(8));   // simple object type
+  ASSERT_EQ(0u, bits.Read(1));   // no object layer identifier
+  ASSERT_NE(15u, bits.Read(4));  // no extended aspect ratio
+  ASSERT_EQ(0u, bits.Read(1));   // no control parameters
+  ASSERT_EQ(0u, bits.Read(2));   // rectangular
   EXPECT_EQ(1u, bits.Read(1));
   const uint32_t resolution = bits.Read(16);
   EXPECT_GT(resolution, 0u);
   EXPECT_EQ(1u, bits.Read(1));
-  ASSERT_EQ(0u, bits.Read(1));       // no fixed rate
+  ASSERT_EQ(0u, bits.Read(1));  // no fixed rate
   EXPECT_EQ(1u, bits.Read(1));
   EXPECT_EQ(352u, bits.Read(13));
   EXPECT_EQ(1u, bits.Read(1));
@@ -153,10 +152,10 @@ TEST_F(TavGenFolder, DemoStoreSpansHoursMinutesMidnightAndExtendedFiles) {
   ASSERT_EQ(0, result);
   const std::string camera = (m_root / "tav_20240105" / "00000").string();
   const std::vector<std::string> expected = {
-      camera + "/06/58_20240105065830.tav",    camera + "/06/59_20240105065830.tav",
-      camera + "/07/00_20240105065830.tav",    camera + "/10/15_20240105101500.tav",
-      camera + "/10/16_20240105101500.tav",    camera + "/10/16_20240105101500_01.tav",
-      camera + "/10/17_20240105101500.tav",    camera + "/23/59_20240105235900.tav"};
+      camera + "/06/58_20240105065830.tav", camera + "/06/59_20240105065830.tav",
+      camera + "/07/00_20240105065830.tav", camera + "/10/15_20240105101500.tav",
+      camera + "/10/16_20240105101500.tav", camera + "/10/16_20240105101500_01.tav",
+      camera + "/10/17_20240105101500.tav", camera + "/23/59_20240105235900.tav"};
   EXPECT_EQ(expected, paths);
   for (const auto& path : paths) {
     SCOPED_TRACE(path);

@@ -27,8 +27,8 @@ std::vector<std::string> FinalLinesOf(const std::string& output) {
   std::vector<std::string> lines;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
-    const bool dayLine = line.size() > 10 && line.find_first_not_of("0123456789") == 8 &&
-                         line.compare(8, 2, "  ") == 0;
+    const bool dayLine =
+        line.size() > 10 && line.find_first_not_of("0123456789") == 8 && line.compare(8, 2, "  ") == 0;
     if (dayLine && line.find('%') == std::string::npos) lines.push_back(line);
   }
   return lines;
@@ -44,7 +44,12 @@ TEST(TavRecoverOptionsTest, ParsesTheCommandLine) {
   } cases[] = {
       {{"/rec"}, true, "", "/rec", {}, false, false},
       {{"--tool-dir", "/t", "--automode", "--delete-unregistered", "/rec", "20240105", "20240107"},
-       true, "/t", "/rec", {20240105, 20240107}, true, true},
+       true,
+       "/t",
+       "/rec",
+       {20240105, 20240107},
+       true,
+       true},
       {{"/rec", "--automode"}, true, "", "/rec", {}, true, false},
       {{"--", "-odd", "20240105"}, true, "", "-odd", {20240105}, false, false},
       {{"--help"}, true, "", "", {}, false, false},
@@ -205,7 +210,8 @@ TEST_F(TavRecoverRunTest, AFailedDayNamesThePathTheReasonAndTheLog) {
 TEST_F(TavRecoverRunTest, AFailedRepairKeyWriteNamesNoDialog) {
   std::filesystem::remove_all(m_tool.Path() + "/etc");
   EXPECT_EQ(Run({m_save, "20240105"}), kExitCompleted);
-  EXPECT_FALSE(m_tool.LogLinesWith("{1022}config4.ini: the repair key RepairDate could not be written").empty());
+  EXPECT_FALSE(
+      m_tool.LogLinesWith("{1022}config4.ini: the repair key RepairDate could not be written").empty());
   EXPECT_FALSE(m_tool.LogLinesWith("{1023}config4.ini: the repair key AutoRepairFailCounter").empty());
   EXPECT_TRUE(m_tool.LogLinesWith("OnInitDialog()").empty());
 }
