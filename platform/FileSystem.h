@@ -1,7 +1,7 @@
 #pragma once
 // What a path names, the deletion and renaming of single files, and the few
 // other file steps of the plain logic that the other services do not cover:
-// making one folder, appending to a file that other processes append to as
+// making and removing one folder, appending to a file that other processes append to as
 // well, reading a file's bytes as they are. Every layer asks here instead of
 // the system; deletions and renames go through the fault layer
 // (FileFaults.h), so the tests can make them fail.
@@ -24,6 +24,9 @@ bool IsRegularFile(const std::string& path);
 bool IsRegularEntry(const std::string& path);
 // `path` leads to a folder (links followed).
 bool IsFolder(const std::string& path);
+// The system says that nothing of that name exists (links followed), rather
+// than merely that it could not look.
+bool PathIsMissing(const std::string& path);
 
 // Deletes one file (never a folder); false when it could not be deleted.
 // (Not DeleteFile: the Windows headers make that name a macro.)
@@ -35,6 +38,9 @@ bool RenameFile(const std::string& from, const std::string& to);
 // or when something of that name is already there: the step that uses the
 // folder finds out whether it is one.
 bool MakeFolder(const std::string& path);
+// Removes the one folder `path` when it is empty; false when it is not
+// empty, not a folder, or could not be removed.
+bool RemoveEmptyFolder(const std::string& path);
 
 // Appends `length` bytes to the file at `path` (made when missing) under an
 // exclusive whole-file lock taken with `retry`, the share rule between the

@@ -1,10 +1,13 @@
 #pragma once
-// The recorder's top-level windows. On POSIX a window with class C and title
-// T is a Unix-domain socket that the recorder owns in a per-user window
-// folder only that user can enter (mode 0700). Finding a window looks for a
-// live endpoint there; sending a message waits until the recorder has
-// handled it; posting does not wait. An endpoint left behind by a dead
-// recorder counts as no window.
+// The recorder's top-level windows. Finding a window looks for a live window
+// of a class (and title); sending a message waits until the recorder has
+// handled it; posting does not wait.
+//
+// On Windows these are real top-level windows (FindWindowW, SendMessageW,
+// PostMessageW); the owner's side keeps each window on a thread of its own.
+// On POSIX a window with class C and title T is a Unix-domain socket that the
+// recorder owns in a per-user window folder only that user can enter (mode
+// 0700); an endpoint left behind by a dead recorder counts as no window.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,7 +32,9 @@ inline constexpr int kWindowIoError = -2;
 inline constexpr int kWindowFolderUnsafe = -3;  // folder not ours or open to others
 
 // The window folder: the setting when set, else $TAV4_WINDOW_DIR, else
-// $XDG_RUNTIME_DIR/tav4-windows, else /tmp/tav4-<uid>.
+// $XDG_RUNTIME_DIR/tav4-windows, else /tmp/tav4-<uid>. Windows has no such
+// folder (windows live in the desktop's namespace): empty, and setting it
+// does nothing.
 std::string GetWindowFolder();
 // Sets the folder (empty text returns to the environment and default).
 void SetWindowFolder(const std::string& folder);
@@ -38,7 +43,8 @@ void SetWindowFolder(const std::string& folder);
 struct RecorderWindow {
   std::string windowClass;
   std::string title;
-  std::string endpointPath;
+  std::string endpointPath;  // POSIX: the socket
+  void* handle = nullptr;    // Windows: the window (HWND)
 };
 
 // Finds a live window of `windowClass`; `title` is compared when given.
@@ -69,11 +75,16 @@ class ReceivedMessage {
   bool sent = false;  // the sender waits for the reply
 
   // Answers a sent message; does nothing for a posted one or a second time.
+  // Returns when the sender has been given the answer.
   void Reply(int64_t result);
 
  private:
   friend class WindowEndpoint;
+#ifdef _WIN32
+  std::shared_ptr<struct PendingReply> m_pending;  // the window's thread waits on it
+#else
   int m_connection = -1;
+#endif
 };
 
 // The owner's side of a window (the recorder, or a fake of it).
@@ -81,26 +92,38 @@ class WindowEndpoint {
  public:
   // Creates the window's endpoint in the window folder (created 0700 when
   // missing). None when the folder is unsafe or a live window of the same
-  // class and title exists; a stale endpoint is replaced.
+  // class and title exists; a stale endpoint is replaced. On Windows: a
+  // hidden top-level window of that class and title.
   static std::unique_ptr<WindowEndpoint> Create(const std::string& windowClass, const std::string& title,
                                                 int* error = nullptr);
-  ~WindowEndpoint();  // destroys the window: the endpoint disappears
+  // Destroys the window: it can no longer be found, even while a sent
+  // message taken from it waits for its answer.
+  ~WindowEndpoint();
   WindowEndpoint(const WindowEndpoint&) = delete;
   WindowEndpoint& operator=(const WindowEndpoint&) = delete;
 
+#ifndef _WIN32
   // Descriptor that becomes readable when a message may be waiting.
   int Descriptor() const { return m_listener; }
+#endif
   // Waits up to `timeoutMs` (-1 forever) for one message from a peer of the
   // same user; peers of other users and peers that send nothing valid are
-  // dropped. False when the time is up.
+  // dropped. False when the time is up. On Windows: a message sent from
+  // another thread or posted to the window.
   bool Receive(ReceivedMessage& message, int timeoutMs);
 
   const std::string& WindowClass() const { return m_class; }
 
  private:
+#ifdef _WIN32
+  struct State;
+  WindowEndpoint(std::shared_ptr<State> state, std::string windowClass);
+  std::shared_ptr<State> m_state;
+#else
   WindowEndpoint(int listener, std::string path, std::string windowClass);
   int m_listener;
   std::string m_path;
+#endif
   std::string m_class;
 };
 

@@ -67,6 +67,11 @@ bool IsFolder(const std::string& path) {
   return StatusOf(path, true, status) && S_ISDIR(status.st_mode);
 }
 
+bool PathIsMissing(const std::string& path) {
+  struct stat status {};
+  return !StatusOf(path, true, status) && errno == ENOENT;
+}
+
 bool RemoveFile(const std::string& path) {
   return !InjectFault(FileOp::Delete) && ::unlink(path.c_str()) == 0;
 }
@@ -76,6 +81,8 @@ bool RenameFile(const std::string& from, const std::string& to) {
 }
 
 bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
+
+bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 
 bool AppendToFileLocked(const std::string& path, const char* data, size_t length, const LockRetry& retry) {
   // The log's own appends: no injected faults.

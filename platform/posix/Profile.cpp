@@ -1,14 +1,12 @@
-// Profile files on POSIX: each call reads the file; a write replaces it
-// atomically so that a crash never leaves a half-written file behind.
+// Profile files on POSIX (and on Windows, through the platform's file calls): each call reads the file; a
+// write replaces it atomically so that a crash never leaves a half-written file behind.
 #include "platform/Profile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/ProfileText.h"
 
 namespace platform {
@@ -73,10 +71,8 @@ bool WritePrivateProfileStringA(const std::string& section, const std::string& k
   std::lock_guard<std::mutex> lock(g_profileLock);
   if (IsExistingReadOnlyFile(fileName)) return false;
   std::string text;
-  if (!ReadWholeFile(fileName, text)) {
-    struct stat status {};
-    if (stat(fileName.c_str(), &status) == 0 || errno != ENOENT) return false;  // there but unreadable
-  }
+  // A file that is there but cannot be read is never replaced by one key.
+  if (!ReadWholeFile(fileName, text) && !PathIsMissing(fileName)) return false;
   ProfileText profile(std::move(text));
   profile.Set(section, key, value);
   return ReplaceFileAtomically(fileName, profile.text());

@@ -58,6 +58,13 @@ bool IsFolder(const std::string& path) {
   return AttributesOf(path, true, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool PathIsMissing(const std::string& path) {
+  DWORD attributes = 0;
+  if (AttributesOf(path, true, attributes)) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 bool RemoveFile(const std::string& path) {
   return !InjectFault(FileOp::Delete) && DeleteFileW(win32::Widen(path).c_str()) != 0;
 }
@@ -70,6 +77,8 @@ bool RenameFile(const std::string& from, const std::string& to) {
 bool MakeFolder(const std::string& path) {
   return CreateDirectoryW(win32::Widen(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
 }
+
+bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(win32::Widen(path).c_str()) != 0; }
 
 bool AppendToFileLocked(const std::string& path, const char* data, size_t length, const LockRetry& retry) {
   // Appending only: every write goes to the end, whoever else appends.

@@ -1,13 +1,7 @@
 #include "recovery/ui/FolderChoice.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <memory>
-
 #include "platform/FileSystem.h"
+#include "platform/FolderSearch.h"
 #include "platform/PathSeparator.h"
 #include "recovery/common/RecoverLog.h"
 
@@ -26,9 +20,15 @@ void StripForStore(std::string& path) {
   StripTrailingSeparator(path, platform::kPathSeparator, kDoubleByteCodePage);
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
+bool IsDatabaseName(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  return dot != std::string::npos && name.compare(dot, std::string::npos, ".db") == 0;
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
 
 }  // namespace
 
@@ -102,24 +102,14 @@ std::string FormatMessageInserts(const std::string& format, const std::vector<st
 }
 
 void CollectDatabaseFiles(const std::string& folder, std::vector<std::string>& list) {
-  struct stat status {};
-  // lstat: a link is never followed, so a looping tree cannot recurse forever.
-  if (::lstat(folder.c_str(), &status) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir.get())) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      CollectDatabaseFiles(folder + "/" + name, list);
-    }
-    return;
-  }
-  const size_t slash = folder.find_last_of('/');
-  const size_t dot = folder.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-      folder.compare(dot, std::string::npos, ".db") == 0) {
-    list.push_back(folder);
+  std::vector<platform::FolderEntry> entries;
+  // A link is never followed, so a looping tree cannot recurse forever.
+  if (!platform::SearchFolder(folder, "*", entries, platform::FolderLink::Refuse)) return;
+  for (const platform::FolderEntry& entry : entries) {
+    if (entry.name == "." || entry.name == "..") continue;
+    const std::string path = platform::JoinPath(folder, entry.name);
+    if (entry.type == platform::EntryType::Directory) CollectDatabaseFiles(path, list);
+    else if (IsDatabaseName(entry.name)) list.push_back(path);
   }
 }
 
@@ -148,11 +138,13 @@ void DeleteOrphanDatabases(const std::string& indexFolder, CRecoverLog& log) {
     if (recordingFolder.empty() || PathExists(recordingFolder)) continue;
     // Making the folder proves that its drive and parent are present: only
     // then is the recording folder truly gone rather than merely offline.
-    if (::mkdir(recordingFolder.c_str(), 0755) != 0) continue;
-    ::rmdir(recordingFolder.c_str());
+    // Something already there (a link that leads nowhere) proves nothing.
+    const std::string probe = WithoutTrailingSlash(recordingFolder);
+    if (platform::EntryExists(probe) || !platform::MakeFolder(probe)) continue;
+    platform::RemoveEmptyFolder(probe);
     log.WriteLog("RecoverDlg", __LINE__, 1, 1, -1, -1, "{0000}delete db [%s] because no save folder [%s]",
                  database.c_str(), recordingFolder.c_str());
-    ::unlink(database.c_str());
-    ::rmdir(database.substr(0, database.find_last_of('/')).c_str());
+    platform::RemoveFile(database);
+    platform::RemoveEmptyFolder(database.substr(0, database.find_last_of(platform::kPathSeparator)));
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
+#include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
 #include "platform/PathSeparator.h"
 #include "platform/Profile.h"
@@ -63,6 +64,27 @@ TEST(FilesWin32Test, JapaneseFolderAndFileNamesWorkWhateverTheCodePage) {
   std::string value;
   GetPrivateProfileStringA("MAIN", "SaveFolder", "", value, ini, 1024);
   EXPECT_EQ(value, folder);
+}
+
+TEST(FilesWin32Test, ProfileThatCannotBeReadIsNotReplacedByOneKey) {
+  testsupport::TempFolder temp;
+  const std::string folder = temp / kRecordings;
+  ASSERT_TRUE(CreateDirectoryW(win32::Widen(folder).c_str(), nullptr));
+  const std::string ini = JoinPath(folder, "config4.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("MAIN", "SaveFolder", "D:\\Rec", ini));
+  EXPECT_FALSE(PathIsMissing(ini));
+  EXPECT_TRUE(PathIsMissing(JoinPath(folder, "config5.ini")));
+  {
+    // Another program holds the file without letting anyone read it, but
+    // would let it be replaced.
+    win32::UniqueHandle held(CreateFileW(win32::Widen(ini).c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held.valid());
+    EXPECT_FALSE(WritePrivateProfileStringA("REPAIR", "Interrupted", "1", ini));
+  }
+  std::string value;
+  GetPrivateProfileStringA("MAIN", "SaveFolder", "", value, ini, 1024);
+  EXPECT_EQ(value, "D:\\Rec");
 }
 
 TEST(FilesWin32Test, MissingSourceOrFolderFailsAndChangesNothing) {

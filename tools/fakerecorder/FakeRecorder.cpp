@@ -10,9 +10,9 @@
 // TAV4_FAKE_RECORDER_LIFETIME_MS, so a copy started with no arguments (as
 // "tavcore4.exe" or "tav4.exe") is observable too. A lifetime of 0 or less
 // keeps the windows open until the destroy message comes.
-#include <poll.h>
-#include <unistd.h>
-
+//
+// On Windows the same program, built as tavcore4.exe and tav4.exe, opens real
+// top-level windows of the recorder's classes and titles.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,10 +75,13 @@ void Record(const std::string& file, const std::string& line) {
   }
 }
 
-std::string BaseName(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash != nullptr ? slash + 1 : path;
+std::string BaseName(const std::string& path) {
+  size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
 }
+
+// How long one window is listened to before the next one's turn.
+constexpr int kTurnMs = 50;
 
 }  // namespace
 
@@ -109,13 +112,10 @@ int main(int argc, char** argv) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.lifetimeMs);
   bool forever = options.lifetimeMs <= 0;
   while (forever || std::chrono::steady_clock::now() < deadline) {
-    std::vector<pollfd> waiting;
-    for (const auto& window : windows) waiting.push_back({window->Descriptor(), POLLIN, 0});
-    if (poll(waiting.data(), waiting.size(), 200) <= 0) continue;
-    for (size_t i = 0; i < waiting.size(); ++i) {
-      if ((waiting[i].revents & POLLIN) == 0) continue;
+    // Each window in turn: a sender waits at most one round for its answer.
+    for (size_t i = 0; i < windows.size(); ++i) {
       platform::ReceivedMessage message;
-      if (!windows[i]->Receive(message, 0)) continue;
+      if (!windows[i]->Receive(message, kTurnMs)) continue;
       Record(options.recordFile,
              "received " + windows[i]->WindowClass() + " message=" + std::to_string(message.message) +
                  " wparam=" + std::to_string(message.wParam) + " lparam=" + std::to_string(message.lParam) +

@@ -138,4 +138,25 @@ TEST(FolderChoice, OrphanDatabasesGoOnlyWhenTheirFolderCouldExist) {
   EXPECT_FALSE(fs::exists((temp / "gone")));
 }
 
+TEST(FolderChoice, OrphanDatabaseStaysWhenItsFolderNameIsTakenByABrokenLink) {
+  TempFolder temp;
+  const std::string index = (temp / "tool/index");
+  const std::string store = (temp / "rec").substr(1);
+  testsupport::WriteFile(temp / ("tool/index/" + store + "/tav_20240102/20240102.db"), "x");
+  fs::create_directories(temp / "rec");
+  // The day folder's name leads nowhere: whether the day is gone is unknown.
+  fs::create_symlink(temp / "elsewhere", temp / "rec/tav_20240102");
+  // A linked folder in the index tree is not searched.
+  testsupport::WriteFile(temp / "linked/tav_20240103/20240103.db", "x");
+  fs::create_symlink(temp / "linked", index + "/" + store + "/linked");
+  fs::create_directories(temp / "rec/linked");  // its folder could be made
+
+  CRecoverLog log;
+  DeleteOrphanDatabases(index, log);
+
+  EXPECT_TRUE(fs::exists(index + "/" + store + "/tav_20240102/20240102.db"));
+  EXPECT_TRUE(fs::is_symlink(temp / "rec/tav_20240102"));
+  EXPECT_TRUE(fs::exists(temp / "linked/tav_20240103/20240103.db"));
+}
+
 }  // namespace
