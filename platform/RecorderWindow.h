@@ -116,9 +116,8 @@ class WindowEndpoint {
 
  private:
 #ifdef _WIN32
-  struct State;
-  WindowEndpoint(std::shared_ptr<State> state, std::string windowClass);
-  std::shared_ptr<State> m_state;
+  WindowEndpoint(std::shared_ptr<struct WindowState> state, std::string windowClass);
+  std::shared_ptr<struct WindowState> m_state;  // shared with the window's thread
 #else
   WindowEndpoint(int listener, std::string path, std::string windowClass);
   int m_listener;

@@ -24,7 +24,7 @@ struct PendingReply {
   int64_t result = 0;
 };
 
-struct WindowEndpoint::State {
+struct WindowState {
   struct Incoming {
     uint32_t message;
     uint64_t wParam;
@@ -61,7 +61,7 @@ void AnswerWithZero(const std::shared_ptr<PendingReply>& pending) {
   if (pending) SetEvent(pending->answered.get());
 }
 
-void DestroyOnce(WindowEndpoint::State& state, HWND window) {
+void DestroyOnce(WindowState& state, HWND window) {
   {
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.gone || state.destroying) return;
@@ -73,8 +73,7 @@ void DestroyOnce(WindowEndpoint::State& state, HWND window) {
 // A message sent from another thread that waits for its answer: queued for
 // the owner, and answered with what the owner replies. The window may be
 // destroyed meanwhile when the owner asks for it.
-LRESULT HandOverSentMessage(WindowEndpoint::State& state, HWND window, UINT message, WPARAM wParam,
-                            LPARAM lParam) {
+LRESULT HandOverSentMessage(WindowState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto pending = std::make_shared<PendingReply>();
   {
     std::lock_guard<std::mutex> guard(state.lock);
@@ -97,12 +96,30 @@ LRESULT HandOverSentMessage(WindowEndpoint::State& state, HWND window, UINT mess
   return result;
 }
 
+// What other programs (and the system) ask any window, answered by the
+// system's own handling without troubling the owner: text, icon, sizes,
+// hit tests, accessibility. GetWindowTextW of this process sends one.
+bool IsWindowQuery(UINT message) {
+  switch (message) {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETICON:
+    case WM_GETFONT:
+    case WM_GETHOTKEY:
+    case WM_GETOBJECT:
+    case WM_GETMINMAXINFO:
+    case WM_NCHITTEST:
+    case WM_QUERYDRAGICON: return true;
+    default: return false;
+  }
+}
+
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* state = reinterpret_cast<WindowEndpoint::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -119,7 +136,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   // Messages of this thread (creation, destruction) are the system's own.
   const DWORD how = InSendMessageEx(nullptr);
   const bool fromAnotherThread = (how & (ISMEX_SEND | ISMEX_NOTIFY | ISMEX_CALLBACK)) != 0;
-  if (destroying || !fromAnotherThread) return DefWindowProcW(window, message, wParam, lParam);
+  if (destroying || !fromAnotherThread || IsWindowQuery(message))
+    return DefWindowProcW(window, message, wParam, lParam);
   if ((how & (ISMEX_NOTIFY | ISMEX_CALLBACK | ISMEX_REPLIED)) != 0) {
     // The sender does not wait: handled like a posted message.
     state->Queue({message, wParam, static_cast<int64_t>(lParam), nullptr});
@@ -143,7 +161,7 @@ bool IsSynthesized(UINT message) { return message == WM_PAINT || message == WM_T
 
 // The window's thread: creates the window, then runs its message loop until
 // the owner asks for the window to go.
-void RunWindow(std::shared_ptr<WindowEndpoint::State> state) {
+void RunWindow(std::shared_ptr<WindowState> state) {
   HWND window = nullptr;
   if (RegisterWindowClass(state->windowClass)) {
     // Top-level and never shown: FindWindowW sees it, the user does not.
@@ -260,7 +278,7 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::Create(const std::string& window
   int unused = 0;
   int& rc = error != nullptr ? *error : unused;
   rc = kWindowIoError;
-  auto state = std::make_shared<State>();
+  auto state = std::make_shared<WindowState>();
   state->windowClass = win32::Widen(windowClass);
   state->title = win32::Widen(title);
   if (state->windowClass.empty() || !state->destroyRequested.valid()) return nullptr;
@@ -280,20 +298,20 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::Create(const std::string& window
   return std::unique_ptr<WindowEndpoint>(new WindowEndpoint(std::move(state), windowClass));
 }
 
-WindowEndpoint::WindowEndpoint(std::shared_ptr<State> state, std::string windowClass)
+WindowEndpoint::WindowEndpoint(std::shared_ptr<WindowState> state, std::string windowClass)
     : m_state(std::move(state)), m_class(std::move(windowClass)) {}
 
 WindowEndpoint::~WindowEndpoint() {
-  State& state = *m_state;
+  WindowState& state = *m_state;
   SetEvent(state.destroyRequested.get());
-  std::deque<State::Incoming> unread;
+  std::deque<WindowState::Incoming> unread;
   {
     std::unique_lock<std::mutex> guard(state.lock);
     state.changed.wait(guard, [&] { return state.gone; });
     unread.swap(state.inbox);
   }
   // Senders whose messages nobody took are let go with 0.
-  for (const State::Incoming& incoming : unread) AnswerWithZero(incoming.pending);
+  for (const WindowState::Incoming& incoming : unread) AnswerWithZero(incoming.pending);
   bool answerOutstanding;
   {
     std::lock_guard<std::mutex> guard(state.lock);
@@ -306,12 +324,12 @@ WindowEndpoint::~WindowEndpoint() {
 }
 
 bool WindowEndpoint::Receive(ReceivedMessage& received, int timeoutMs) {
-  State& state = *m_state;
+  WindowState& state = *m_state;
   std::unique_lock<std::mutex> guard(state.lock);
   auto hasMessage = [&] { return !state.inbox.empty(); };
   if (timeoutMs < 0) state.changed.wait(guard, hasMessage);
   else if (!state.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), hasMessage)) return false;
-  State::Incoming incoming = std::move(state.inbox.front());
+  WindowState::Incoming incoming = std::move(state.inbox.front());
   state.inbox.pop_front();
   guard.unlock();
   received = ReceivedMessage();

@@ -174,7 +174,9 @@ TEST(RecorderWindowWin32Test, OwnerThatLeavesASenderUnansweredLetsItGo) {
   const int rc = sender.get();
   // Let go with 0, or told the window had gone when it went first.
   EXPECT_TRUE(rc == kWindowOk || rc == kWindowNotFound) << rc;
-  if (rc == kWindowOk) EXPECT_EQ(result, 0);
+  if (rc == kWindowOk) {
+    EXPECT_EQ(result, 0);
+  }
 }
 
 TEST(RecorderWindowWin32Test, OneWindowOfAClassAndTitleAndJapaneseTitlesKeepTheirText) {

@@ -69,7 +69,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 void Record(const std::string& file, const std::string& line) {
   if (file.empty()) return;
-  if (FILE* out = std::fopen(file.c_str(), "a")) {
+  if (FILE* out = std::fopen(file.c_str(), "ab")) {
     std::fprintf(out, "%s\n", line.c_str());
     std::fclose(out);
   }
