@@ -1,9 +1,8 @@
 #include "autorun/AutorunActions.h"
 
-#include <unistd.h>
-
 #include <utility>
 
+#include "platform/FileSystem.h"
 #include "platform/PathSeparator.h"
 #include "platform/ProgramPath.h"
 #include "platform/ShellOpen.h"
@@ -43,7 +42,7 @@ void CautorunActions::OpenTarget(const std::string& path, bool reportNoApplicati
 bool ChangeToProgramFolder() {
   std::string folder = platform::GetModuleFolder();
   if (folder.empty()) return false;
-  return chdir(folder.c_str()) == 0;
+  return platform::SetCurrentFolder(folder);
 }
 
 }  // namespace autorun

@@ -1,7 +1,7 @@
 #pragma once
 // What a path names, the deletion and renaming of single files, and the few
 // other file steps of the plain logic that the other services do not cover:
-// making and removing one folder, appending to a file that other processes append to as
+// making and removing one folder, the current folder, appending to a file that other processes append to as
 // well, reading a file's bytes as they are. Every layer asks here instead of
 // the system; deletions and renames go through the fault layer
 // (FileFaults.h), so the tests can make them fail.
@@ -41,6 +41,9 @@ bool MakeFolder(const std::string& path);
 // Removes the one folder `path` when it is empty; false when it is not
 // empty, not a folder, or could not be removed.
 bool RemoveEmptyFolder(const std::string& path);
+
+// Makes `folder` the process's current folder; false when it cannot be.
+bool SetCurrentFolder(const std::string& folder);
 
 // Appends `length` bytes to the file at `path` (made when missing) under an
 // exclusive whole-file lock taken with `retry`, the share rule between the

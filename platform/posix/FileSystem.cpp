@@ -84,6 +84,8 @@ bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) ==
 
 bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 
+bool SetCurrentFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
+
 bool AppendToFileLocked(const std::string& path, const char* data, size_t length, const LockRetry& retry) {
   // The log's own appends: no injected faults.
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));

@@ -80,6 +80,10 @@ bool MakeFolder(const std::string& path) {
 
 bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(win32::Widen(path).c_str()) != 0; }
 
+bool SetCurrentFolder(const std::string& folder) {
+  return !folder.empty() && SetCurrentDirectoryW(win32::Widen(folder).c_str()) != 0;
+}
+
 bool AppendToFileLocked(const std::string& path, const char* data, size_t length, const LockRetry& retry) {
   // Appending only: every write goes to the end, whoever else appends.
   win32::UniqueHandle file(CreateFileW(win32::Widen(path).c_str(), FILE_APPEND_DATA,

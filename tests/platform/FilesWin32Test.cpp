@@ -66,6 +66,29 @@ TEST(FilesWin32Test, JapaneseFolderAndFileNamesWorkWhateverTheCodePage) {
   EXPECT_EQ(value, folder);
 }
 
+TEST(FilesWin32Test, JapaneseFoldersAreMadeEnteredAndRemovedOnlyWhenEmpty) {
+  testsupport::TempFolder temp;
+  const std::string folder = temp / kRecordings;
+  ASSERT_TRUE(MakeFolder(folder));
+  EXPECT_TRUE(MakeFolder(folder));  // already there
+  EXPECT_TRUE(IsFolder(folder));
+  const std::string file = JoinPath(folder, kCameraFile);
+  ASSERT_TRUE(ReplaceFileAtomically(file, "x"));
+
+  wchar_t before[MAX_PATH] = {};
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+  ASSERT_TRUE(SetCurrentFolder(folder));
+  EXPECT_TRUE(PathExists(kCameraFile));  // found from the current folder
+  EXPECT_FALSE(SetCurrentFolder(temp / "missing"));
+  ASSERT_TRUE(SetCurrentDirectoryW(before));
+
+  EXPECT_FALSE(RemoveEmptyFolder(folder));
+  EXPECT_TRUE(PathExists(file));
+  ASSERT_TRUE(RemoveFile(file));
+  EXPECT_TRUE(RemoveEmptyFolder(folder));
+  EXPECT_TRUE(PathIsMissing(folder));
+}
+
 TEST(FilesWin32Test, ProfileThatCannotBeReadIsNotReplacedByOneKey) {
   testsupport::TempFolder temp;
   const std::string folder = temp / kRecordings;
