@@ -225,11 +225,12 @@ int SendWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t w
   HWND target = static_cast<HWND>(window.handle);
   if (target == nullptr) return kWindowNotFound;
   // SendMessageW has no failure result of its own: a window that went away
-  // before the call leaves its error behind.
+  // before the call, or one the system does not let us reach (a recorder
+  // running with higher rights), leaves its error behind.
   SetLastError(ERROR_SUCCESS);
   const LRESULT answer =
       SendMessageW(target, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
-  if (answer == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE) return kWindowNotFound;
+  if (answer == 0 && GetLastError() != ERROR_SUCCESS) return WindowErrorOf(GetLastError());
   if (result != nullptr) *result = static_cast<int64_t>(answer);
   return kWindowOk;
 }
