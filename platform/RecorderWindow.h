@@ -52,10 +52,13 @@ std::optional<RecorderWindow> FindRecorderWindow(const std::string& windowClass,
                                                  const std::optional<std::string>& title);
 
 // Sends a message and returns after the window has handled it; `result` is
-// the window's answer. kWindowIoError when the recorder went away first.
+// the window's answer. kWindowIoError when the recorder went away first
+// (on Windows: kWindowNotFound when the window had gone before the call,
+// kWindowIoError when the system refuses the message).
 int SendWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam, int64_t lParam,
                       int64_t* result = nullptr);
-// Posts a message without waiting for it to be handled.
+// Posts a message without waiting for it to be handled (kWindowNotFound for
+// a window that has gone, on Windows).
 int PostWindowMessage(const RecorderWindow& window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 // A message received by a window. A sent message's sender waits until
