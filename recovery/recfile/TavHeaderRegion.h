@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "recovery/recfile/TavFile.h"
 #include "recovery/recfile/TavFormat.h"
 
 class CTavHeaderRegion {
@@ -41,7 +42,9 @@ class CTavHeaderRegion {
 
   // The reads of CTavFile: from memory where the bytes were read, from the
   // file beyond them. A read that would pass the end of the file comes short.
-  int64_t Length() const { return m_length; }
+  int64_t Length() const { return m_stamp.length; }
+  // Which file was read, its length and modification at the open.
+  const TavFileStamp& Stamp() const { return m_stamp; }
   bool ReadExactly(int64_t offset, void* buffer, size_t size) const;
 
  private:
@@ -49,7 +52,7 @@ class CTavHeaderRegion {
 
   State m_state = State::Unread;
   std::string m_path;
-  int64_t m_length = -1;
+  TavFileStamp m_stamp;
   int64_t m_used = static_cast<int64_t>(kTavHeaderSize);
   std::vector<uint8_t> m_bytes;  // the start of the file
 };
