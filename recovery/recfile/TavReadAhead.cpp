@@ -36,7 +36,11 @@ void CTavReadAhead::ReadFiles() {
   const platform::ScopedFaultExemptThread exempt;
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
-    m_work.wait(lock, [this] { return m_stop || (m_next < m_paths.size() && m_next - m_taken < m_window); });
+    if (!m_stop && !HasWork()) {
+      ++m_readersWaiting;
+      m_work.wait(lock, [this] { return m_stop || HasWork(); });
+      --m_readersWaiting;
+    }
     if (m_stop) return;
     const size_t index = m_next++;
     const uint64_t generation = m_generation;
@@ -53,8 +57,14 @@ void CTavReadAhead::ReadFiles() {
     Slot& slot = m_slots[index - m_taken];
     slot.region = std::move(region);
     slot.done = true;
-    m_ready.notify_all();
+    if (m_scanWaiting) m_ready.notify_one();
   }
+}
+
+bool CTavReadAhead::HasWork() const { return m_next < m_paths.size() && m_next - m_taken < m_window; }
+
+void CTavReadAhead::WakeReadersIfRoom() {
+  if (m_readersWaiting > 0 && HasWork() && m_next - m_taken <= m_window / 2) m_work.notify_all();
 }
 
 bool CTavReadAhead::FindAhead(const std::string& path, size_t& index) const {
@@ -83,13 +93,18 @@ bool CTavReadAhead::Take(const std::string& path, CTavHeaderRegion& region) {
     size_t index = 0;
     if (m_readers.empty() || !FindAhead(path, index)) return false;
     DropBefore(index);
-    m_work.notify_all();
-    m_ready.wait(lock, [this] { return !m_slots.empty() && m_slots.front().done; });
+    // The file the scan waits for is always given to a reader.
+    if (m_slots.empty()) m_work.notify_all();
+    if (m_slots.empty() || !m_slots.front().done) {
+      m_scanWaiting = true;
+      m_ready.wait(lock, [this] { return !m_slots.empty() && m_slots.front().done; });
+      m_scanWaiting = false;
+    }
     taken = std::move(m_slots.front().region);
     m_slots.pop_front();
     ++m_taken;
+    WakeReadersIfRoom();
   }
-  m_work.notify_all();
   if (taken.GetState() != CTavHeaderRegion::State::Read) return false;
   // The file as it is now must be the file that was read.
   TavFileStamp now;
@@ -104,6 +119,6 @@ void CTavReadAhead::Invalidate() {
     ++m_generation;
     m_slots.clear();
     m_next = m_taken;
+    if (m_readersWaiting > 0) m_work.notify_all();
   }
-  m_work.notify_all();
 }

@@ -51,6 +51,8 @@ class CTavReadAhead {
   void ReadFiles();
   bool FindAhead(const std::string& path, size_t& index) const;
   void DropBefore(size_t index);
+  bool HasWork() const;
+  void WakeReadersIfRoom();
 
   const std::vector<std::string> m_paths;
   const size_t m_window;
@@ -62,6 +64,11 @@ class CTavReadAhead {
   size_t m_next = 0;                // the next file to hand to a reader
   uint64_t m_generation = 0;        // counts Invalidate
   bool m_stop = false;
+  // Who waits: the scan is woken only when it waits, the readers (warm,
+  // mostly waiting for room) only once half the window is free again, so
+  // that a wake-up reads several files.
+  bool m_scanWaiting = false;
+  int m_readersWaiting = 0;
   // The files of a camera are mostly alike: what the last one needed is the
   // first read of the next.
   std::atomic<int64_t> m_expectedBytes{CTavHeaderRegion::kDefaultFirstRead};
