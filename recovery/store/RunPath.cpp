@@ -24,7 +24,8 @@ class CPlainFileReader final : public CMinuteFileReader {
 // minute's file, read ahead for a count, waits for its own row. The reader
 // lives while one camera's files are read and nothing else changes them.
 // With a read-ahead, the regions of the files after it are being read
-// meanwhile; the repair of a file, or one found unreadable, drops them.
+// meanwhile: it starts once the camera's files are listed and united, and
+// the repair of a file, or one found unreadable, drops what it read.
 class CFastFileReader final : public CMinuteFileReader {
  public:
   explicit CFastFileReader(std::unique_ptr<CTavReadAhead> readAhead) : m_pool(std::move(readAhead)) {
