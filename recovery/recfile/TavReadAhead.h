@@ -5,6 +5,9 @@
 // in memory. The scan itself stays one ordered sequence: it takes the regions
 // in its own order, and a file that changed since it was read ahead (another
 // file, length or modification at the path) is left for the scan to read.
+// A reader may still hold a file open, for a read an invalidation has made
+// useless, when the scan repairs or deletes that file: the file layer's
+// opens must allow that (on Windows, share deletion).
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
