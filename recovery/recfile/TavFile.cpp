@@ -143,6 +143,11 @@ bool CTavFile::ReadExactly(int64_t offset, void* buffer, size_t size) const {
   return ReadAt(offset, buffer, size) == static_cast<int64_t>(size);
 }
 
+void CTavFile::AdviseWillRead(int64_t offset, int64_t size) const {
+  if (m_fd < 0 || offset < 0 || size <= 0) return;
+  ::posix_fadvise(m_fd, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_WILLNEED);
+}
+
 bool CTavFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
   if (m_fd < 0 || offset < 0) return false;
   size_t done = 0;

@@ -57,6 +57,9 @@ class CTavFile {
   int64_t SkipHole(int64_t offset) const;
   // Reads exactly `size` bytes; false on a short read.
   bool ReadExactly(int64_t offset, void* buffer, size_t size) const;
+  // Tells the system that `size` bytes at `offset` will soon be read, so a
+  // cold disk fetches them meanwhile. Only a hint: nothing is read here.
+  void AdviseWillRead(int64_t offset, int64_t size) const;
   // Writes all `size` bytes at `offset`; false on any failure.
   bool WriteAt(int64_t offset, const void* buffer, size_t size);
   // Writes `count` zero bytes at `offset` in bounded pieces.

@@ -48,7 +48,23 @@ bool CTavHeaderRegion::ReadRegion(const CTavFile& file, int64_t expectedBytes) {
   return true;
 }
 
-CTavHeaderRegion::State CTavHeaderRegion::Read(const std::string& path, int64_t expectedBytes) {
+// The first picture lies at data_offset plus the first video entry's offset;
+// only a JPEG file's is read (for its size), and only an entry inside the
+// file is worth a hint.
+void CTavHeaderRegion::WarmFirstPicture(const CTavFile& file) const {
+  if (m_bytes.size() < kTavHeaderSize + kTavVideoIndexSize) return;
+  _struct_file_header header;
+  DecodeFileHeader(m_bytes.data(), header);
+  if (header.video_count < 1 || ProbedVideoKindOfCodec(header.codec) != TavVideoKind::Jpeg) return;
+  _struct_video_index entry;
+  DecodeVideoIndex(m_bytes.data() + kTavHeaderSize, entry);
+  const int64_t position = int64_t{header.data_offset} + entry.offset;
+  if (entry.offset < 0 || entry.size <= 0 || position + entry.size > m_stamp.length) return;
+  file.AdviseWillRead(position, entry.size);
+}
+
+CTavHeaderRegion::State CTavHeaderRegion::Read(const std::string& path, int64_t expectedBytes,
+                                               bool warmFirstPicture) {
   m_path = path;
   m_bytes.clear();
   m_stamp = TavFileStamp();
@@ -61,6 +77,7 @@ CTavHeaderRegion::State CTavHeaderRegion::Read(const std::string& path, int64_t 
     m_bytes.clear();
     return m_state = State::Failed;
   }
+  if (warmFirstPicture) WarmFirstPicture(file);
   return m_state = State::Read;
 }
 

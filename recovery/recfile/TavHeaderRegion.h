@@ -32,7 +32,11 @@ class CTavHeaderRegion {
   // alone for an unknown codec). The file is closed again. The first read
   // asks for `expectedBytes` (what the last file of the same camera needed),
   // so a right guess reads the file once.
-  State Read(const std::string& path, int64_t expectedBytes = kDefaultFirstRead);
+  // With `warmFirstPicture`, the first picture of a JPEG file (which the
+  // size probe reads) is asked of the disk meanwhile; the bytes read are
+  // the same.
+  State Read(const std::string& path, int64_t expectedBytes = kDefaultFirstRead,
+             bool warmFirstPicture = false);
 
   // The bytes of the region that the file's header and tables use (after Read).
   int64_t UsedBytes() const { return m_used; }
@@ -49,6 +53,7 @@ class CTavHeaderRegion {
 
  private:
   bool ReadRegion(const class CTavFile& file, int64_t expectedBytes);
+  void WarmFirstPicture(const class CTavFile& file) const;
 
   State m_state = State::Unread;
   std::string m_path;

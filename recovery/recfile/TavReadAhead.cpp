@@ -8,8 +8,11 @@
 #include "platform/FileFaults.h"
 #include "recovery/recfile/TavFile.h"
 
-CTavReadAhead::CTavReadAhead(std::vector<std::string> paths, int readers, size_t window)
-    : m_paths(std::move(paths)), m_window(std::max<size_t>(window, 1)) {
+CTavReadAhead::CTavReadAhead(std::vector<std::string> paths, std::vector<bool> firstPictureWanted,
+                             int readers, size_t window)
+    : m_paths(std::move(paths)),
+      m_firstPictureWanted(std::move(firstPictureWanted)),
+      m_window(std::max<size_t>(window, 1)) {
   for (int i = 0; i < readers; ++i) {
     // A thread that cannot be started leaves fewer reads in flight; with none
     // at all, the scan reads every file itself.
@@ -47,7 +50,8 @@ void CTavReadAhead::ReadFiles() {
     m_slots.push_back(Slot{generation, false, CTavHeaderRegion()});
     lock.unlock();
     CTavHeaderRegion region;
-    region.Read(m_paths[index], m_expectedBytes.load(std::memory_order_relaxed));
+    const bool warm = index < m_firstPictureWanted.size() && m_firstPictureWanted[index];
+    region.Read(m_paths[index], m_expectedBytes.load(std::memory_order_relaxed), warm);
     if (region.GetState() == CTavHeaderRegion::State::Read)
       m_expectedBytes.store(region.UsedBytes(), std::memory_order_relaxed);
     lock.lock();

@@ -28,8 +28,11 @@ class CTavReadAhead {
   // files: at most 64 KiB each, mostly 4 KiB.
   static constexpr size_t kWindow = 16;
 
-  // Starts reading `paths`, in this order, the order the scan asks for them.
-  explicit CTavReadAhead(std::vector<std::string> paths, int readers = kReaders, size_t window = kWindow);
+  // Starts reading `paths`, in this order, the order the scan asks for them;
+  // for the files `firstPictureWanted` marks (the first of a recording, whose
+  // picture size is probed), the first picture is asked of the disk as well.
+  explicit CTavReadAhead(std::vector<std::string> paths, std::vector<bool> firstPictureWanted = {},
+                         int readers = kReaders, size_t window = kWindow);
   // Stops the readers; reads in flight end first.
   ~CTavReadAhead();
   CTavReadAhead(const CTavReadAhead&) = delete;
@@ -58,6 +61,7 @@ class CTavReadAhead {
   void WakeReadersIfRoom();
 
   const std::vector<std::string> m_paths;
+  const std::vector<bool> m_firstPictureWanted;
   const size_t m_window;
   std::mutex m_mutex;
   std::condition_variable m_work;   // a reader waits for a file to read

@@ -369,7 +369,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
   for (const _struct_cnt_info& row : lists.arCNT)
     paths.push_back(MakeStorePath(m_strRecoverFolder, day, row.cam_id, row.hour, row.minute, row.rec_id));
   // What the reader reads ahead lives while this camera's files are read.
-  const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader(paths);
+  const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader(lists.arCNT, paths);
   for (size_t i = 0; i < lists.arCNT.size(); ++i) {
     if (IsCancelRequested()) {
       Cancel(index, item);

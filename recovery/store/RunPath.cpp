@@ -47,7 +47,8 @@ class CFastFileReader final : public CMinuteFileReader {
 
 class CPlainPath final : public CRunPath {
  public:
-  std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<std::string>&) const override {
+  std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>&,
+                                                     const std::vector<std::string>&) const override {
     return std::make_unique<CPlainFileReader>();
   }
   int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const override {
@@ -65,10 +66,16 @@ class CPlainPath final : public CRunPath {
 class CFastPath final : public CRunPath {
  public:
   explicit CFastPath(bool readAhead) : m_readAhead(readAhead) {}
-  std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<std::string>& paths) const override {
+  std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>& rows,
+                                                     const std::vector<std::string>& paths) const override {
     // A single file has nothing to read ahead of.
     if (!m_readAhead || paths.size() < 2) return std::make_unique<CFastFileReader>(nullptr);
-    return std::make_unique<CFastFileReader>(std::make_unique<CTavReadAhead>(paths));
+    // The first file of each recording has its picture size probed.
+    std::vector<bool> firstOfRecording(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      firstOfRecording[i] =
+          i == 0 || rows[i].rec_id != rows[i - 1].rec_id || rows[i].cam_id != rows[i - 1].cam_id;
+    return std::make_unique<CFastFileReader>(std::make_unique<CTavReadAhead>(paths, firstOfRecording));
   }
   int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const override {
     return db.GetCntReserveFromOldDBFast(rows);

@@ -29,9 +29,10 @@ class CMinuteFileReader {
 class CRunPath {
  public:
   virtual ~CRunPath() = default;
-  // A reader for the files of one camera, which the run reads at `paths` in
-  // this order.
-  virtual std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<std::string>& paths) const = 0;
+  // A reader for the files of one camera, the `rows` the run reads at
+  // `paths`, in this order.
+  virtual std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>& rows,
+                                                             const std::vector<std::string>& paths) const = 0;
   // The day's database work (GetCntReserveFromOldDB, InsertCNTArray,
   // GetIdxAndInsert): their results.
   virtual int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const = 0;

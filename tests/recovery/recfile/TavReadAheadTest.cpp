@@ -40,7 +40,7 @@ void LetReadersRun() { std::this_thread::sleep_for(std::chrono::milliseconds(100
 TEST(TavReadAheadTest, GivesRegionsInTheScansOrderAndOnlyForTheNextFiles) {
   TempFolder folder("readahead");
   const std::vector<std::string> paths = WriteFiles(folder, 8);
-  CTavReadAhead readAhead(paths, 2, 3);
+  CTavReadAhead readAhead(paths, {}, 2, 3);
   CTavHeaderRegion region;
   ASSERT_TRUE(readAhead.Take(paths[0], region));
   EXPECT_EQ(FirstBytes(region), "file 0");
