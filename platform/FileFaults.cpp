@@ -28,6 +28,8 @@ struct FaultState {
 
 FaultState g_state;
 
+thread_local bool t_exempt = false;
+
 int IndexOf(FileOp op) { return static_cast<int>(op); }
 
 }  // namespace
@@ -46,6 +48,7 @@ const char* FileOpName(FileOp op) {
 }
 
 bool detail::CountAndDecide(FileOp op) {
+  if (t_exempt) return false;
   const int index = IndexOf(op);
   g_state.counts[static_cast<size_t>(index)].fetch_add(1, std::memory_order_relaxed);
   const uint64_t failAt = g_state.failAt.load(std::memory_order_relaxed);
@@ -60,6 +63,10 @@ bool detail::CountAndDecide(FileOp op) {
   errno = EIO;
   return true;
 }
+
+ScopedFaultExemptThread::ScopedFaultExemptThread() { t_exempt = true; }
+
+ScopedFaultExemptThread::~ScopedFaultExemptThread() { t_exempt = false; }
 
 ScopedFileFaults::ScopedFileFaults(const FaultPlan& plan) {
   detail::g_fileFaultsArmed.store(false, std::memory_order_seq_cst);

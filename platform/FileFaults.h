@@ -28,6 +28,19 @@ inline bool InjectFault(FileOp op) {
   return detail::CountAndDecide(op);
 }
 
+// Marks the calling thread, while the scope lives, as one whose operations
+// the layer neither counts nor fails: the run's read-ahead threads, whose
+// reads only spare the run work it would otherwise do itself. A test's plan
+// then meets the run's own operations, in the run's own order, however the
+// reader threads are scheduled.
+class ScopedFaultExemptThread {
+ public:
+  ScopedFaultExemptThread();
+  ~ScopedFaultExemptThread();
+  ScopedFaultExemptThread(const ScopedFaultExemptThread&) = delete;
+  ScopedFaultExemptThread& operator=(const ScopedFaultExemptThread&) = delete;
+};
+
 // How an armed layer fails.
 struct FaultPlan {
   // Fail the operation with this number (1-based, counted over `kind` or

@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
+#include "recovery/recfile/TavHeaderRegion.h"
 #include "recovery/store/RecoverProcess.h"
 #include "recovery/store/StorePaths.h"
 
@@ -40,7 +44,15 @@ bool ScaleByName(const std::string& name, Scale& scale) {
   return false;
 }
 
-std::vector<tavgen::StoreRecording> ScaleRecordings(const Scale& scale, uint32_t seed) {
+int BenchDayAfter(int days) {
+  using namespace std::chrono;
+  const year_month_day first{year{kBenchDay / 10000}, month{kBenchDay / 100 % 100}, day{kBenchDay % 100}};
+  const year_month_day date{sys_days{first} + std::chrono::days{days}};
+  return static_cast<int>(date.year()) * 10000 + static_cast<int>(static_cast<unsigned>(date.month())) * 100 +
+         static_cast<int>(static_cast<unsigned>(date.day()));
+}
+
+std::vector<tavgen::StoreRecording> ScaleRecordings(const Scale& scale, uint32_t seed, int days) {
   std::mt19937 random(seed);
   const int span = std::max(1, scale.max_recording - scale.min_recording + 1);
   std::vector<tavgen::StoreRecording> recordings;
@@ -65,6 +77,14 @@ std::vector<tavgen::StoreRecording> ScaleRecordings(const Scale& scale, uint32_t
       start += length;
     }
   }
+  // The same recordings on the following days.
+  const size_t oneDay = recordings.size();
+  for (int day = 1; day < days; ++day)
+    for (size_t i = 0; i < oneDay; ++i) {
+      tavgen::StoreRecording r = recordings[i];
+      r.day = BenchDayAfter(day);
+      recordings.push_back(r);
+    }
   return recordings;
 }
 
@@ -100,16 +120,54 @@ int64_t ReadHeaderRegions(const std::vector<std::string>& files) {
   return read;
 }
 
-void RemoveDayDatabases(const std::string& saveFolder) {
-  const std::string root = ChooseIndexRoot(saveFolder);
-  std::error_code ec;
-  for (const char* suffix : {".db", "_new.db", "_bak.db"})
-    std::filesystem::remove(root + platform::kPathSeparator + std::to_string(kBenchDay) + suffix, ec);
+int64_t ReadHeaderRegionsInFlight(const std::vector<std::string>& files, int inFlight) {
+  std::atomic<size_t> next{0};
+  std::atomic<int64_t> read{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < inFlight; ++i)
+    readers.emplace_back([&] {
+      for (size_t index = next++; index < files.size(); index = next++) {
+        CTavHeaderRegion region;
+        if (region.Read(files[index]) == CTavHeaderRegion::State::Read) ++read;
+      }
+    });
+  for (std::thread& reader : readers) reader.join();
+  return read;
 }
 
-bool RebuildDay(const std::string& saveFolder, bool plainAlgorithm) {
+void RemoveDayDatabases(const std::string& saveFolder) {
+  std::vector<int> days;
+  ListDays(saveFolder, days);
+  std::error_code ec;
+  for (int day : days) {
+    const std::string root = MakeStorePath(ChooseIndexRoot(saveFolder), day, -1, -1, -1, "");
+    for (const char* suffix : {".db", "_new.db", "_bak.db"})
+      std::filesystem::remove(root + platform::kPathSeparator + std::to_string(day) + suffix, ec);
+  }
+}
+
+bool RebuildAllDays(const std::string& saveFolder) {
+  CRecoverProcess process;
+  process.m_strRecoverFolder = saveFolder;
+  std::vector<int> days;
+  ListDays(saveFolder, days);
+  for (int day : days) {
+    _struct_item_info item;
+    item.nDay = day;
+    process.m_arSelect.push_back(static_cast<int32_t>(process.m_arItemInfo.size()));
+    process.m_arItemInfo.push_back(item);
+  }
+  process.PrepareRunStates();
+  process.DoRecover();
+  for (size_t i = 0; i < days.size(); ++i)
+    if (!process.GetItemInfo(static_cast<int>(i)).bCompleted) return false;
+  return !days.empty();
+}
+
+bool RebuildDay(const std::string& saveFolder, bool plainAlgorithm, bool readAhead) {
   CRecoverProcess process;
   process.m_bPlainAlgorithm = plainAlgorithm;
+  process.m_bReadAhead = readAhead;
   process.m_strRecoverFolder = saveFolder;
   _struct_item_info day;
   day.nDay = kBenchDay;

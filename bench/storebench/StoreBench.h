@@ -30,8 +30,12 @@ struct Scale {
 // "S", "M" or "L"; false for another name.
 bool ScaleByName(const std::string& name, Scale& scale);
 
-// The recordings of the scale's day: back to back per camera.
-std::vector<tavgen::StoreRecording> ScaleRecordings(const Scale& scale, uint32_t seed);
+// The day `days` days after kBenchDay, YYYYMMDD.
+int BenchDayAfter(int days);
+
+// The recordings of the scale's day: back to back per camera; with `days`,
+// the same on each of that many days from kBenchDay on.
+std::vector<tavgen::StoreRecording> ScaleRecordings(const Scale& scale, uint32_t seed, int days = 1);
 
 // Every ".tav" file below `root`, sorted.
 std::vector<std::string> ListRecordingFiles(const std::string& root);
@@ -40,14 +44,22 @@ std::vector<std::string> ListRecordingFiles(const std::string& root);
 // file) once and closes it. The number of files read, or -1.
 int64_t ReadHeaderRegions(const std::vector<std::string>& files);
 
+// The floor of a run that reads ahead: `inFlight` threads take the files in
+// turn and read each as the run does (open, length, its header and tables,
+// close; CTavHeaderRegion). The number of files read.
+int64_t ReadHeaderRegionsInFlight(const std::vector<std::string>& files, int inFlight);
+
 // Rebuilds the day of `saveFolder` with the recovery run on this thread,
 // with the plain algorithm (`plainAlgorithm`: files opened by every function
 // that asks about them, JPEG pictures decoded whole, the old database looked
-// up per row) or with files and old rows read once; true when the day
-// completed.
-bool RebuildDay(const std::string& saveFolder, bool plainAlgorithm = false);
+// up per row) or with files and old rows read once, with or without the
+// read-ahead; true when the day completed.
+bool RebuildDay(const std::string& saveFolder, bool plainAlgorithm = false, bool readAhead = true);
+// Rebuilds every day of `saveFolder` in one run, as `tavrecover SAVE_FOLDER`
+// does; true when every day completed.
+bool RebuildAllDays(const std::string& saveFolder);
 
-// Removes the day's database files of `saveFolder` (so a run starts alike).
+// Removes the day databases of every day of `saveFolder` of `saveFolder` (so a run starts alike).
 void RemoveDayDatabases(const std::string& saveFolder);
 
 }  // namespace storebench

@@ -1,7 +1,11 @@
 // storebench: generates a store at a named scale, then measures in the same
 // run on the same store the I/O floor and the rebuild of its day.
 //   storebench --scale S|M|L [--cameras N] [--minutes N] [--interval-ms N]
-//              [--root DIR] [--keep] [--runs N] [--cold] [--path fast|plain|both]
+//              [--root DIR] [--keep] [--runs N] [--cold] [--path PATHS] [--days N]
+// PATHS: a comma-separated list of plain, fast (the fast path without its
+// read-ahead) and ahead (the default run: fast with read-ahead), or "both"
+// (plain,fast) and "all". With --days, the store holds that many days and
+// the whole store is rebuilt in one run besides its first day alone.
 // Each measurement runs in a child process of its own, so that its peak
 // memory is its own. M and L are large: run them by hand only.
 #include <stdlib.h>
@@ -18,6 +22,7 @@
 #include <string>
 
 #include "bench/storebench/StoreBench.h"
+#include "recovery/recfile/TavReadAhead.h"
 #include "recovery/store/RecoverProcess.h"
 
 namespace {
@@ -28,8 +33,25 @@ struct Options {
   bool keep = false;
   bool cold = false;
   int runs = 1;
-  std::string path = "both";
+  int days = 1;
+  bool plain = false, fast = true, ahead = true;
 };
+
+// The rebuilds of --path; false for an unknown name.
+bool ParsePaths(const std::string& list, Options& o) {
+  o.plain = o.fast = o.ahead = false;
+  std::string rest = list == "both" ? "plain,fast" : list == "all" ? "plain,fast,ahead" : list;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string name = rest.substr(0, comma);
+    rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    if (name == "plain") o.plain = true;
+    else if (name == "fast") o.fast = true;
+    else if (name == "ahead") o.ahead = true;
+    else return false;
+  }
+  return o.plain || o.fast || o.ahead;
+}
 
 struct Measure {
   bool ok = false;
@@ -79,23 +101,29 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (arg == "--interval-ms" && hasValue) o.scale.interval_ms = std::atoi(argv[++i]);
     else if (arg == "--root" && hasValue) o.root = argv[++i];
     else if (arg == "--runs" && hasValue) o.runs = std::atoi(argv[++i]);
-    else if (arg == "--path" && hasValue) o.path = argv[++i];
+    else if (arg == "--path" && hasValue) {
+      if (!ParsePaths(argv[++i], o)) return false;
+    } else if (arg == "--days" && hasValue) o.days = std::atoi(argv[++i]);
     else if (arg == "--keep") o.keep = true;
     else if (arg == "--cold") o.cold = true;
     else return false;
   }
   return o.scale.cameras > 0 && o.scale.minutes > 0 && o.scale.minutes <= 1440 && o.scale.interval_ms > 0 &&
-         o.runs > 0 && (o.path == "fast" || o.path == "plain" || o.path == "both");
+         o.runs > 0 && o.days > 0 && o.days <= 366;
 }
 
 // One measurement; against the I/O floor (`floor`, when given) on wall and
-// on CPU time: the CPU figure holds on a loaded machine.
-void Print(const char* what, const Measure& m, int64_t files, const Measure* floor) {
-  std::printf("%-22s %s %9.3f s %9.0f files/s %9.1f us/file %9.3f s cpu %8ld KiB peak", what,
+// on CPU time: the CPU figure holds on a loaded machine; and on wall time
+// against the floor with the read-ahead's reads in flight (`inFlight`).
+void Print(const char* what, const Measure& m, int64_t files, const Measure* floor,
+           const Measure* inFlight = nullptr) {
+  std::printf("%-26s %s %9.3f s %9.0f files/s %9.1f us/file %9.3f s cpu %8ld KiB peak", what,
               m.ok ? "  " : "!!", m.seconds, files / m.seconds, m.seconds * 1e6 / static_cast<double>(files),
               m.cpuSeconds, m.peakKiB);
   if (floor != nullptr && floor->seconds > 0 && floor->cpuSeconds > 0)
     std::printf("  %6.2f x floor (cpu %.2f x)", m.seconds / floor->seconds, m.cpuSeconds / floor->cpuSeconds);
+  if (inFlight != nullptr && inFlight->seconds > 0)
+    std::printf("  %6.2f x floor in flight", m.seconds / inFlight->seconds);
   std::printf("\n");
 }
 
@@ -106,7 +134,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: storebench --scale S|M|L [--cameras N] [--minutes N] [--interval-ms N] [--root DIR] "
-                 "[--keep] [--runs N] [--cold] [--path fast|plain|both]\n");
+                 "[--keep] [--runs N] [--cold] [--path plain,fast,ahead|both|all] [--days N]\n");
     return 2;
   }
   bool madeRoot = false;
@@ -120,7 +148,7 @@ int main(int argc, char** argv) {
   if (files.empty()) {
     const Measure made = InChild([&] {
       int result = 0;
-      tavgen::WriteStore(o.root, storebench::ScaleRecordings(o.scale, 1), 1, &result);
+      tavgen::WriteStore(o.root, storebench::ScaleRecordings(o.scale, 1, o.days), 1, &result);
       return result == 0;
     });
     files = storebench::ListRecordingFiles(o.root);
@@ -129,31 +157,65 @@ int main(int argc, char** argv) {
                 o.root.c_str());
   }
   if (files.empty()) return 1;
-  const int64_t count = static_cast<int64_t>(files.size());
 
   // The first rebuild leaves the day database each measured run then finds,
   // as a real store has one; it also brings the files into the page cache.
   storebench::RemoveDayDatabases(o.root);
-  InChild([&] { return storebench::RebuildDay(o.root); });
+  InChild([&] { return storebench::RebuildAllDays(o.root); });
   const bool cold = o.cold && DropCaches();
   if (o.cold && !cold) std::printf("(cannot drop the page cache here: warm runs only)\n");
+  // The first day's files: what a rebuild of one day reads.
+  std::vector<std::string> dayFiles;
+  const std::string firstDay = "tav_" + std::to_string(storebench::kBenchDay);
+  for (const std::string& file : files)
+    if (file.find(firstDay) != std::string::npos) dayFiles.push_back(file);
+  const int64_t count = static_cast<int64_t>(dayFiles.size());
+  const int inFlight = CTavReadAhead::kReaders;
 
   for (int run = 0; run < o.runs; ++run) {
     std::printf("-- %s, run %d of %d, %s\n", o.scale.name.c_str(), run + 1, o.runs, cold ? "cold" : "warm");
     if (cold) DropCaches();
-    const Measure floor = InChild([&] { return storebench::ReadHeaderRegions(files) == count; });
+    const Measure floor = InChild([&] { return storebench::ReadHeaderRegions(dayFiles) == count; });
     Print("I/O floor", floor, count, nullptr);
-    Measure rebuilds[2];
-    for (int p = 0; p < 2; ++p) {
-      const bool plain = p == 0;
-      if (o.path != "both" && o.path != (plain ? "plain" : "fast")) continue;
+    if (cold) DropCaches();
+    const Measure floorInFlight =
+        InChild([&] { return storebench::ReadHeaderRegionsInFlight(dayFiles, inFlight) == count; });
+    char what[64];
+    std::snprintf(what, sizeof what, "I/O floor, %d in flight", inFlight);
+    Print(what, floorInFlight, count, &floor);
+    struct Rebuild {
+      bool wanted;
+      const char* name;
+      bool plain;
+      bool readAhead;
+      Measure m;
+    };
+    Rebuild rebuilds[] = {{o.plain, "rebuild (plain)", true, false, {}},
+                          {o.fast, "rebuild (fast)", false, false, {}},
+                          {o.ahead, "rebuild (fast, read-ahead)", false, true, {}}};
+    for (Rebuild& r : rebuilds) {
+      if (!r.wanted) continue;
       if (cold) DropCaches();
-      rebuilds[p] = InChild([&] { return storebench::RebuildDay(o.root, plain); });
-      Print(plain ? "rebuild (plain)" : "rebuild (fast)", rebuilds[p], count, &floor);
+      r.m = InChild([&] { return storebench::RebuildDay(o.root, r.plain, r.readAhead); });
+      Print(r.name, r.m, count, &floor, &floorInFlight);
     }
-    if (rebuilds[0].ok && rebuilds[1].ok)
+    if (rebuilds[0].m.ok && rebuilds[1].m.ok)
       std::printf("fast is %.1f x faster than plain (cpu %.1f x)\n",
-                  rebuilds[0].seconds / rebuilds[1].seconds, rebuilds[0].cpuSeconds / rebuilds[1].cpuSeconds);
+                  rebuilds[0].m.seconds / rebuilds[1].m.seconds,
+                  rebuilds[0].m.cpuSeconds / rebuilds[1].m.cpuSeconds);
+    if (rebuilds[1].m.ok && rebuilds[2].m.ok)
+      std::printf("read-ahead is %.2f x faster than fast alone (cpu %.2f x)\n",
+                  rebuilds[1].m.seconds / rebuilds[2].m.seconds,
+                  rebuilds[1].m.cpuSeconds / rebuilds[2].m.cpuSeconds);
+    if (o.days > 1) {
+      if (cold) DropCaches();
+      const Measure all = InChild([&] { return storebench::RebuildAllDays(o.root); });
+      std::snprintf(what, sizeof what, "all %d days, one run", o.days);
+      Print(what, all, static_cast<int64_t>(files.size()), nullptr);
+      if (rebuilds[2].m.ok && all.ok)
+        std::printf("peak of all days / one day: %.3f\n",
+                    static_cast<double>(all.peakKiB) / static_cast<double>(rebuilds[2].m.peakKiB));
+    }
   }
   if (madeRoot && !o.keep) {
     std::error_code ec;

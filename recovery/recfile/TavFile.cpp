@@ -22,6 +22,19 @@ using platform::InjectFault;
 
 constexpr size_t kZeroChunk = 65536;
 
+TavFileStamp StampOf(const struct stat& st) {
+  TavFileStamp stamp;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.file = static_cast<uint64_t>(st.st_ino);
+  stamp.length = static_cast<int64_t>(st.st_size);
+#ifdef _WIN32
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtime) * 1000000000;
+#else
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+  return stamp;
+}
+
 }  // namespace
 
 CTavFile::~CTavFile() { Close(); }
@@ -46,6 +59,13 @@ bool CTavFile::Open(const std::string& path, Mode mode) {
 }
 
 bool CTavFile::Open(const std::string& path, Mode mode, int64_t& length) {
+  TavFileStamp stamp;
+  if (!Open(path, mode, stamp)) return false;
+  length = stamp.length;
+  return true;
+}
+
+bool CTavFile::Open(const std::string& path, Mode mode, TavFileStamp& stamp) {
   Close();
   // O_NONBLOCK: a FIFO or device named like a recording must not block the
   // open; it is refused below as no regular file. A file opened for writing
@@ -60,7 +80,7 @@ bool CTavFile::Open(const std::string& path, Mode mode, int64_t& length) {
     return false;
   }
   m_path = path;
-  length = static_cast<int64_t>(st.st_size);
+  stamp = StampOf(st);
   return true;
 }
 
@@ -123,6 +143,11 @@ bool CTavFile::ReadExactly(int64_t offset, void* buffer, size_t size) const {
   return ReadAt(offset, buffer, size) == static_cast<int64_t>(size);
 }
 
+void CTavFile::AdviseWillRead(int64_t offset, int64_t size) const {
+  if (m_fd < 0 || offset < 0 || size <= 0) return;
+  ::posix_fadvise(m_fd, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_WILLNEED);
+}
+
 bool CTavFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
   if (m_fd < 0 || offset < 0) return false;
   size_t done = 0;
@@ -163,6 +188,13 @@ int64_t TavFileLength(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+bool TavFileStampOf(const std::string& path, TavFileStamp& stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp = StampOf(st);
+  return true;
 }
 
 bool TavPathExists(const std::string& path) { return platform::PathExists(path); }

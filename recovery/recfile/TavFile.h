@@ -7,6 +7,16 @@
 #include <cstdint>
 #include <string>
 
+// What tells one state of a file from another without reading it: which
+// file a path led to, its length and its last modification.
+struct TavFileStamp {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  int64_t length = -1;
+  int64_t modifiedNs = 0;
+  bool operator==(const TavFileStamp&) const = default;
+};
+
 class CTavFile {
  public:
   enum class Mode { ReadOnly, ReadWrite };
@@ -24,6 +34,8 @@ class CTavFile {
   bool Open(const std::string& path, Mode mode);
   // The same, giving the file's length at the open (one status query less).
   bool Open(const std::string& path, Mode mode, int64_t& length);
+  // The same, giving the file's stamp at the open.
+  bool Open(const std::string& path, Mode mode, TavFileStamp& stamp);
   // Creates a new empty file with a unique name beside `neighbourPath` (same
   // folder, name beginning with "." so folder listings skip it) and opens it
   // for reading and writing. The chosen path is in Path().
@@ -45,6 +57,9 @@ class CTavFile {
   int64_t SkipHole(int64_t offset) const;
   // Reads exactly `size` bytes; false on a short read.
   bool ReadExactly(int64_t offset, void* buffer, size_t size) const;
+  // Tells the system that `size` bytes at `offset` will soon be read, so a
+  // cold disk fetches them meanwhile. Only a hint: nothing is read here.
+  void AdviseWillRead(int64_t offset, int64_t size) const;
   // Writes all `size` bytes at `offset`; false on any failure.
   bool WriteAt(int64_t offset, const void* buffer, size_t size);
   // Writes `count` zero bytes at `offset` in bounded pieces.
@@ -61,6 +76,8 @@ class CTavFile {
 
 // Length of the file at `path`, -1 when its status cannot be read.
 int64_t TavFileLength(const std::string& path);
+// The stamp of the file `path` leads to; false when its status cannot be read.
+bool TavFileStampOf(const std::string& path, TavFileStamp& stamp);
 // True when `path` names an existing file or folder.
 bool TavPathExists(const std::string& path);
 // Renames `from` over `to` in one step (same folder). False on failure.

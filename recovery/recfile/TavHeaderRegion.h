@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "recovery/recfile/TavFile.h"
 #include "recovery/recfile/TavFormat.h"
 
 class CTavHeaderRegion {
@@ -31,7 +32,11 @@ class CTavHeaderRegion {
   // alone for an unknown codec). The file is closed again. The first read
   // asks for `expectedBytes` (what the last file of the same camera needed),
   // so a right guess reads the file once.
-  State Read(const std::string& path, int64_t expectedBytes = kDefaultFirstRead);
+  // With `warmFirstPicture`, the first picture of a JPEG file (which the
+  // size probe reads) is asked of the disk meanwhile; the bytes read are
+  // the same.
+  State Read(const std::string& path, int64_t expectedBytes = kDefaultFirstRead,
+             bool warmFirstPicture = false);
 
   // The bytes of the region that the file's header and tables use (after Read).
   int64_t UsedBytes() const { return m_used; }
@@ -41,15 +46,18 @@ class CTavHeaderRegion {
 
   // The reads of CTavFile: from memory where the bytes were read, from the
   // file beyond them. A read that would pass the end of the file comes short.
-  int64_t Length() const { return m_length; }
+  int64_t Length() const { return m_stamp.length; }
+  // Which file was read, its length and modification at the open.
+  const TavFileStamp& Stamp() const { return m_stamp; }
   bool ReadExactly(int64_t offset, void* buffer, size_t size) const;
 
  private:
   bool ReadRegion(const class CTavFile& file, int64_t expectedBytes);
+  void WarmFirstPicture(const class CTavFile& file) const;
 
   State m_state = State::Unread;
   std::string m_path;
-  int64_t m_length = -1;
+  TavFileStamp m_stamp;
   int64_t m_used = static_cast<int64_t>(kTavHeaderSize);
   std::vector<uint8_t> m_bytes;  // the start of the file
 };

@@ -211,7 +211,7 @@ void CRecoverProcess::DoRecover() {
     EndRun();
     return;
   }
-  m_pRunPath = MakeRunPath(m_bPlainAlgorithm);
+  m_pRunPath = MakeRunPath(m_bPlainAlgorithm, m_bReadAhead);
   const std::string indexRoot = ChooseIndexRoot(m_strRecoverFolder);
   DayLists lists;
   // What a kill left of a write of the configuration file goes first.
@@ -364,16 +364,20 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
   lists.arCNTDone.clear();
   const int64_t count = static_cast<int64_t>(lists.arCNT.size());
   int64_t total = 100;
+  std::vector<std::string> paths;
+  paths.reserve(lists.arCNT.size());
+  for (const _struct_cnt_info& row : lists.arCNT)
+    paths.push_back(MakeStorePath(m_strRecoverFolder, day, row.cam_id, row.hour, row.minute, row.rec_id));
   // What the reader reads ahead lives while this camera's files are read.
-  const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader();
-  for (const _struct_cnt_info& row : lists.arCNT) {
+  const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader(lists.arCNT, paths);
+  for (size_t i = 0; i < lists.arCNT.size(); ++i) {
     if (IsCancelRequested()) {
       Cancel(index, item);
       return CameraEnd::Cancelled;
     }
+    const _struct_cnt_info& row = lists.arCNT[i];
     _struct_cnt_info rec = row;
-    const std::string path =
-        MakeStorePath(m_strRecoverFolder, day, rec.cam_id, rec.hour, rec.minute, rec.rec_id);
+    const std::string& path = paths[i];
     int result = reader->ReadMinuteRow(m_strRecoverFolder, day, rec, m_log);
     bool rowTaken = false;
     if (result != 0) {

@@ -87,6 +87,10 @@ class CRecoverProcess {
   // file's header region read once and the old rows read once. Read when a
   // run starts (RunPath.h).
   bool m_bPlainAlgorithm = false;
+  // On the fast path, the header regions of a camera's next files are read
+  // by a pool of threads while the run works; the same results. Off for
+  // comparisons and benchmarks. Read when a run starts.
+  bool m_bReadAhead = true;
   // How failed writes of the repair keys are logged; a tool without a
   // dialog sets its own wording.
   RepairWriteTexts m_repairWriteTexts;

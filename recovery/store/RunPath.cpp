@@ -4,6 +4,7 @@
 #include "recovery/recfile/MediaProbe.h"
 #include "recovery/recfile/SoundInfo.h"
 #include "recovery/recfile/TavHeaderRegion.h"
+#include "recovery/recfile/TavReadAhead.h"
 #include "recovery/store/StoreMinuteRow.h"
 
 namespace {
@@ -22,8 +23,14 @@ class CPlainFileReader final : public CMinuteFileReader {
 // Each file's header region is read once for all its questions; the next
 // minute's file, read ahead for a count, waits for its own row. The reader
 // lives while one camera's files are read and nothing else changes them.
+// With a read-ahead, the regions of the files after it are being read
+// meanwhile: it starts once the camera's files are listed and united, and
+// the repair of a file, or one found unreadable, drops what it read.
 class CFastFileReader final : public CMinuteFileReader {
  public:
+  explicit CFastFileReader(std::unique_ptr<CTavReadAhead> readAhead) : m_pool(std::move(readAhead)) {
+    m_readAhead.UseReadAhead(m_pool.get());
+  }
   int ReadMinuteRow(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) override {
     m_region = CTavHeaderRegion();
     return GetCNTInfoFast(root, day, rec, log, m_readAhead, m_region);
@@ -33,13 +40,15 @@ class CFastFileReader final : public CMinuteFileReader {
   int Resolution(const std::string&) const override { return ResolutionOfRegion(m_region); }
 
  private:
+  std::unique_ptr<CTavReadAhead> m_pool;
   CTavRegionCache m_readAhead;
   CTavHeaderRegion m_region;
 };
 
 class CPlainPath final : public CRunPath {
  public:
-  std::unique_ptr<CMinuteFileReader> NewCameraReader() const override {
+  std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>&,
+                                                     const std::vector<std::string>&) const override {
     return std::make_unique<CPlainFileReader>();
   }
   int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const override {
@@ -56,8 +65,17 @@ class CPlainPath final : public CRunPath {
 
 class CFastPath final : public CRunPath {
  public:
-  std::unique_ptr<CMinuteFileReader> NewCameraReader() const override {
-    return std::make_unique<CFastFileReader>();
+  explicit CFastPath(bool readAhead) : m_readAhead(readAhead) {}
+  std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>& rows,
+                                                     const std::vector<std::string>& paths) const override {
+    // A single file has nothing to read ahead of.
+    if (!m_readAhead || paths.size() < 2) return std::make_unique<CFastFileReader>(nullptr);
+    // The first file of each recording has its picture size probed.
+    std::vector<bool> firstOfRecording(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      firstOfRecording[i] =
+          i == 0 || rows[i].rec_id != rows[i - 1].rec_id || rows[i].cam_id != rows[i - 1].cam_id;
+    return std::make_unique<CFastFileReader>(std::make_unique<CTavReadAhead>(paths, firstOfRecording));
   }
   int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const override {
     return db.GetCntReserveFromOldDBFast(rows);
@@ -69,11 +87,14 @@ class CFastPath final : public CRunPath {
                const std::vector<_struct_recid_info>& sounds) const override {
     return db.GetIdxAndInsertFast(resolutions, sounds);
   }
+
+ private:
+  bool m_readAhead;
 };
 
 }  // namespace
 
-std::unique_ptr<CRunPath> MakeRunPath(bool plainAlgorithm) {
+std::unique_ptr<CRunPath> MakeRunPath(bool plainAlgorithm, bool readAhead) {
   if (plainAlgorithm) return std::make_unique<CPlainPath>();
-  return std::make_unique<CFastPath>();
+  return std::make_unique<CFastPath>(readAhead);
 }

@@ -29,8 +29,10 @@ class CMinuteFileReader {
 class CRunPath {
  public:
   virtual ~CRunPath() = default;
-  // A reader for the files of one camera.
-  virtual std::unique_ptr<CMinuteFileReader> NewCameraReader() const = 0;
+  // A reader for the files of one camera, the `rows` the run reads at
+  // `paths`, in this order.
+  virtual std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>& rows,
+                                                             const std::vector<std::string>& paths) const = 0;
   // The day's database work (GetCntReserveFromOldDB, InsertCNTArray,
   // GetIdxAndInsert): their results.
   virtual int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const = 0;
@@ -39,5 +41,7 @@ class CRunPath {
                        const std::vector<_struct_recid_info>& sounds) const = 0;
 };
 
-// The plain path when `plainAlgorithm`, else the fast path.
-std::unique_ptr<CRunPath> MakeRunPath(bool plainAlgorithm);
+// The plain path when `plainAlgorithm`, else the fast path, which with
+// `readAhead` has the header regions of a camera's next files read by a
+// pool of threads while the run works (CTavReadAhead).
+std::unique_ptr<CRunPath> MakeRunPath(bool plainAlgorithm, bool readAhead = true);

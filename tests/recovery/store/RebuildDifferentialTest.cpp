@@ -4,12 +4,16 @@
 // header region and the old rows read once: the runs end alike, leave the
 // same files byte for byte, the same day database and the same log lines,
 // damaged files of every codec included, and files kept for a failed repair.
+// Likewise the fast path with and without its read-ahead, also on a store
+// whose files change under the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileFaults.h"
@@ -150,26 +154,46 @@ std::vector<std::string> LogLines(RunHarness& run) {
   return lines;
 }
 
-TEST(RebuildDifferentialTest, PlainAlgorithmAndReadOnceLeaveTheSameStoreAndLog) {
-  RunHarness perRow, readOnce;
-  perRow.process->m_bPlainAlgorithm = true;
-  readOnce.process->m_bPlainAlgorithm = false;
-  for (RunHarness* run : {&perRow, &readOnce}) {
+// The two runs ended alike and left the same files, rows and log lines.
+void ExpectSameEnd(RunHarness& reference, RunHarness& other, const std::vector<const char*>& codes) {
+  const _struct_item_info a = reference.Item(0), b = other.Item(0);
+  EXPECT_TRUE(a.bCompleted);
+  EXPECT_EQ(b.bCompleted, a.bCompleted);
+  EXPECT_EQ(b.nProgress, a.nProgress);
+  EXPECT_EQ(b.strText, a.strText);
+  const std::vector<std::string> log = LogLines(reference);
+  EXPECT_EQ(LogLines(other), log);
+  // The store exercises what the caller expects of it.
+  for (const char* code : codes)
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+      return line.find(code) != std::string::npos;
+    })) << code;
+  const auto expected = Snapshot(reference.Save()), actual = Snapshot(other.Save());
+  ASSERT_EQ(FileNames(actual), FileNames(expected));
+  EXPECT_FALSE(expected.empty());
+  for (const auto& [name, content] : expected) {
+    if (name.find(".db:") != std::string::npos) EXPECT_EQ(actual.at(name), content) << name;
+    else EXPECT_TRUE(actual.at(name) == content) << name << " differs";
+  }
+}
+
+// Three passes over the damaged store: first without a day database, then
+// again over the first run's database with values only the recorder could
+// have set, some of them out of range; the third damages the files anew and
+// lets every repair fail at its cut: the files are kept and their minutes
+// carried over from the second pass's database.
+void ExpectSameRunsOnDamagedStore(RunHarness& reference, RunHarness& other) {
+  for (RunHarness* run : {&reference, &other}) {
     WriteStore(*run);
     run->SelectDays({kDay});
   }
-  // First without a day database, then again over the first run's database
-  // with values only the recorder could have set, some of them out of range.
   const std::string recorderValues =
       "UPDATE idx_tb SET rec_trigger=4, rec_mode=2, keyword1='0A', interval=1000 WHERE idx_id%2=0;"
       "UPDATE idx_tb SET quality=5, keyword2='ab' WHERE idx_id%3=0;"
       "UPDATE cnt_tb SET reserve01='K'||cnt_id WHERE cnt_id%3=0;";
-  // A third pass damages the files anew and lets every repair fail at its
-  // cut: the files are kept and their minutes carried over from the second
-  // pass's database.
   for (int pass = 0; pass < 3; ++pass) {
     SCOPED_TRACE(pass);
-    for (RunHarness* run : {&perRow, &readOnce}) {
+    for (RunHarness* run : {&reference, &other}) {
       if (pass == 1) {
         ASSERT_EQ(ExecOnDatabase(run->DbPath(kDay), recorderValues), 0);
       }
@@ -182,28 +206,55 @@ TEST(RebuildDifferentialTest, PlainAlgorithmAndReadOnceLeaveTheSameStoreAndLog) 
         run->Run();
       }
     }
-    const _struct_item_info a = perRow.Item(0), b = readOnce.Item(0);
-    EXPECT_TRUE(a.bCompleted);
-    EXPECT_EQ(b.bCompleted, a.bCompleted);
-    EXPECT_EQ(b.nProgress, a.nProgress);
-    EXPECT_EQ(b.strText, a.strText);
-    const std::vector<std::string> log = LogLines(perRow);
-    EXPECT_EQ(LogLines(readOnce), log);
     // The store exercises repairs and deletions.
     std::vector<const char*> codes = {"{1013}", "{1017}", "{3003}"};
     if (pass == 2) codes.insert(codes.end(), {"{3007}", "{1025}"});
-    for (const char* code : codes)
-      EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
-        return line.find(code) != std::string::npos;
-      })) << code;
-    const auto expected = Snapshot(perRow.Save()), actual = Snapshot(readOnce.Save());
-    ASSERT_EQ(FileNames(actual), FileNames(expected));
-    EXPECT_FALSE(expected.empty());
-    for (const auto& [name, content] : expected) {
-      if (name.find(".db:") != std::string::npos) EXPECT_EQ(actual.at(name), content) << name;
-      else EXPECT_TRUE(actual.at(name) == content) << name << " differs";
-    }
+    ExpectSameEnd(reference, other, codes);
   }
+}
+
+TEST(RebuildDifferentialTest, PlainAlgorithmAndReadOnceLeaveTheSameStoreAndLog) {
+  RunHarness perRow, readOnce;
+  perRow.process->m_bPlainAlgorithm = true;
+  readOnce.process->m_bPlainAlgorithm = false;
+  ExpectSameRunsOnDamagedStore(perRow, readOnce);
+}
+
+TEST(RebuildDifferentialTest, ReadAheadOnAndOffLeaveTheSameStoreAndLog) {
+  RunHarness alone, readAhead;
+  alone.process->m_bReadAhead = false;
+  readAhead.process->m_bReadAhead = true;
+  ExpectSameRunsOnDamagedStore(alone, readAhead);
+}
+
+// Files of the camera being read change under the run, after the read-ahead
+// has had time to read them: one damaged (and repaired), one deleted, one
+// grown, one replaced by another recording's file. A run that read ahead
+// reads each of them again at its turn and ends as the run without.
+TEST(RebuildDifferentialTest, ReadAheadRereadsFilesThatChangeUnderTheRun) {
+  RunHarness alone, readAhead;
+  alone.process->m_bReadAhead = false;
+  readAhead.process->m_bReadAhead = true;
+  for (RunHarness* run : {&alone, &readAhead}) {
+    const std::vector<std::string> paths =
+        run->Write({Recording(3, 10, 0, 60 * 30), Recording(3, 11, 0, 60 * 5)});
+    ASSERT_EQ(paths.size(), 35u);
+    run->SelectDays({kDay});
+    int updates = 0;
+    run->onUpdate = [&paths, &updates](int, const _struct_item_info& item) {
+      // The third file's row is done: the files after it are read ahead.
+      if (item.nProgress == 0 || ++updates != 3) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Damage(paths[6], tavgen::Damage::TablesBeyondData, 3);
+      std::filesystem::remove(paths[8]);
+      Damage(paths[10], tavgen::Damage::TrailingBytes, 100);
+      std::filesystem::copy_file(paths[31], paths[12], std::filesystem::copy_options::overwrite_existing);
+      Damage(paths[14], tavgen::Damage::OverwrittenEntry, 2);
+    };
+    run->Run();
+    run->onUpdate = nullptr;
+  }
+  ExpectSameEnd(alone, readAhead, {"{1013}", "{1017}"});
 }
 
 }  // namespace
