@@ -100,6 +100,11 @@ INT_PTR CRecoverDlgWin32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_TIMER: OnTimer(wParam); return TRUE;
+    case WM_CLOSE:
+      // In the unattended mode the close command is gone: the close box and
+      // Alt+F4 do nothing (the dialog's own end still closes it).
+      if (!m_bCloseRemoved) return FALSE;
+      return TRUE;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) != kAboutCommand) return FALSE;
       OnSysCommand(wParam, lParam);
@@ -216,6 +221,7 @@ void CRecoverDlgWin32::EnableControl(int id, bool enable) {
 }
 
 void CRecoverDlgWin32::LockDownForAutoMode() {
+  m_bCloseRemoved = true;
   EnumChildWindows(m_hWnd, DisableChild, 0);
   if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) DeleteMenu(menu, SC_CLOSE, MF_BYCOMMAND);
 }

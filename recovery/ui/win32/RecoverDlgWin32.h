@@ -77,4 +77,5 @@ class CRecoverDlgWin32 : public IRecoverDlgView {
   HICON m_hIcon = nullptr;  // icon 130 of the language library
   HICON m_hSmallIcon = nullptr;
   bool m_bModal = false;
+  bool m_bCloseRemoved = false;  // the unattended mode's lock-down
 };

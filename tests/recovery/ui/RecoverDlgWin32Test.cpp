@@ -209,6 +209,9 @@ TEST_P(RecoverDlgWin32Test, KeysTimersAndTheUnattendedMode) {
   for (int id : {kIdDayList, kIdStart, kIdBrowse, kIdCamera, kIdAutoExit, kIdDeleteUnregistered})
     EXPECT_FALSE(IsWindowEnabled(m_dialog->Control(id))) << id;
   EXPECT_EQ(GetMenuState(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
+  m_mayClose = true;
+  SendMessageW(dialog, WM_CLOSE, 0, 0);  // the close box does nothing now
+  EXPECT_TRUE(IsWindow(dialog));
 
   m_dialog->EndMessageLoop(10);
   testsupport::PumpMessages(100);
