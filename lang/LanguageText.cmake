@@ -3,6 +3,14 @@
 # CMake configures the build, the table source of a POSIX library or the
 # resource script of a Windows one, so a text is written once for both.
 
+# An edit of a source file configures the build again (in a build; a script
+# run with cmake -P has no build to configure).
+function(rb_language_source_read file)
+  if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  endif()
+endfunction()
+
 # rb_read_language_text(<file> <prefix>)
 # Reads the text file into variables of the caller:
 #   <prefix>_TAG, <prefix>_LANGUAGE, <prefix>_FONT_SIZE, <prefix>_FONT_NAME,
@@ -14,7 +22,7 @@
 # the configuration with the file and line number.
 function(rb_read_language_text file prefix)
   file(READ ${file} content)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  rb_language_source_read(${file})
   foreach(field TAG LANGUAGE FONT_SIZE FONT_NAME IMAGES STRINGS DIALOG_TEXTS)
     set(${field} "")
   endforeach()
@@ -35,7 +43,9 @@ function(rb_read_language_text file prefix)
     if(line STREQUAL "" OR line MATCHES "^#")
       continue()
     endif()
-    if(line MATCHES "\\\\[^n\\\\]|\\\\$")
+    # Escapes are taken from the left: in a text "\\n" is a backslash and an "n".
+    string(REGEX REPLACE "\\\\[n\\\\]" "" unescaped "${line}")
+    if(unescaped MATCHES "\\\\")
       message(FATAL_ERROR "${file}:${number}: only \\n and \\\\ may follow a backslash")
     endif()
     if(line MATCHES "^tag ([a-z][a-z][a-z])$")
@@ -143,7 +153,7 @@ function(rb_write_language_resources file dialogs output)
   endforeach()
   set(templates "")
   if(NOT dialogs STREQUAL "")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dialogs})
+    rb_language_source_read(${dialogs})
     file(READ ${dialogs} templates)
     string(REGEX MATCHALL "@RB_DIALOG_[0-9]+_[0-9]+@" wanted "${templates}")
     foreach(placeholder IN LISTS wanted)
