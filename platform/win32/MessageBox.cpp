@@ -12,9 +12,10 @@ int ShowSystemMessageBox(const std::string& text, const std::string& caption, un
   const std::wstring wideText = win32::Widen(text);
   const std::wstring wideCaption = win32::Widen(caption);
   const int pressed = MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), MB_OK | icon);
-  // A box that could not be shown (no desktop) is reported as closed with OK,
-  // as the printed one is: the caller has nothing else to do with it.
-  return pressed == 0 ? kMessageBoxOk : pressed;
+  // A box that could not be shown (no desktop: 0, or -1 when its dialog could
+  // not be made) is reported as closed with OK, as the printed one is: the
+  // caller has nothing else to do with it.
+  return pressed <= 0 ? kMessageBoxOk : pressed;
 }
 
 }  // namespace platform
