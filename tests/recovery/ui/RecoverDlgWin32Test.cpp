@@ -149,6 +149,27 @@ TEST_P(RecoverDlgWin32Test, ShowsTheTemplateOfTheLanguageLibrary) {
   testsupport::PumpMessages(100);
   EXPECT_TRUE(testsupport::SaveWindowPicture(dialog, Picture("recover")));
 
+  // Row 1's progress cell, "45%": the bar is filled in the highlight colour
+  // up to 45 % of its width, the rest in the button face colour.
+  RECT cell{LVIR_BOUNDS, 1, 0, 0};
+  SendMessageW(list, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&cell), 2);
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(testsupport::CaptureWindow(dialog, width, height, pixels));
+  auto colourAt = [&](int screenX, int screenY) {
+    const uint32_t bgr = pixels[static_cast<size_t>(screenY - window.top) * width + (screenX - window.left)];
+    return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+  };
+  const int middle = (cell.top + cell.bottom) / 2;
+  const int barWidth = cell.right - cell.left;
+  EXPECT_EQ(colourAt(cell.left + 6, middle), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(colourAt(cell.left + barWidth * 35 / 100, cell.top + 3), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(colourAt(cell.left + barWidth * 60 / 100, cell.top + 3), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(colourAt(cell.right - 6, middle), GetSysColor(COLOR_BTNFACE));
+
   m_dialog->SelectCameraEntry(2);
   EXPECT_EQ(m_dialog->SelectedCameraValue(), 12);
   EXPECT_TRUE(m_dialog->IsControlChecked(kIdAutoExit));
@@ -185,6 +206,10 @@ TEST_P(RecoverDlgWin32Test, ControlsReportWhatTheUserDoes) {
   const int before = m_days.HeaderImage();
   ClickAt(header, (column.left + column.right) / 2, (column.top + column.bottom) / 2);
   EXPECT_NE(m_days.HeaderImage(), before);
+  HDITEMW item{};
+  item.mask = HDI_IMAGE;
+  Header_GetItem(header, 0, &item);
+  EXPECT_EQ(item.iImage, m_days.HeaderImage());  // the header shows the model's image
 }
 
 // Enter never closes; Esc asks the logic; timers fire once; the posted start

@@ -77,11 +77,11 @@ std::string EncodePng(int width, int height, const std::vector<uint32_t>& bgra) 
 
 }  // namespace
 
-bool SaveWindowPicture(HWND window, const std::string& path) {
+bool CaptureWindow(HWND window, int& width, int& height, std::vector<uint32_t>& pixels) {
   RECT bounds;
   if (!GetWindowRect(window, &bounds)) return false;
-  const int width = bounds.right - bounds.left;
-  const int height = bounds.bottom - bounds.top;
+  width = bounds.right - bounds.left;
+  height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return false;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -95,7 +95,6 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool drawn = false;
-  std::vector<uint32_t> pixels;
   if (memory != nullptr && bitmap != nullptr) {
     HGDIOBJ previous = SelectObject(memory, bitmap);
     // What the window shows on the display, children included (Wine's
@@ -107,13 +106,20 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
     if (drawn) {
       const auto* source = static_cast<const uint32_t*>(bits);
       pixels.assign(source, source + static_cast<size_t>(width) * height);
+      for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFF;
     }
     SelectObject(memory, previous);
   }
   if (bitmap != nullptr) DeleteObject(bitmap);
   if (memory != nullptr) DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  if (!drawn) return false;
+  return drawn;
+}
+
+bool SaveWindowPicture(HWND window, const std::string& path) {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  if (!CaptureWindow(window, width, height, pixels)) return false;
   WriteFile(path, EncodePng(width, height, pixels));
   return Exists(path);
 }
