@@ -39,5 +39,5 @@ find_program(RB_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(RB_WINE64 NAMES wine64 wine)
 if(RB_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${RB_WINE_PREFIX} WINEDEBUG=-all
-      WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY= ${RB_WINE64})
+      WINEDLLOVERRIDES=mscoree,mshtml= ${RB_WINE64})
 endif()

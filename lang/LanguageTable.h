@@ -1,8 +1,9 @@
 #pragma once
-// What one language library is made of. Each library is built from one
-// table source (its texts) and the shared LanguageTable.cpp, which offers
+// What one POSIX language library is made of. Each library is built from one
+// table source (its texts, generated from the language's text file by
+// lang/LanguageText.cmake) and the shared LanguageTable.cpp, which offers
 // the table through the entry point of platform/LanguageLibraryAbi.h.
-// Adding a language means adding one table source and one line in CMake.
+// Adding a language means adding one text file and one line in CMake.
 #include <cstdint>
 #include <span>
 

@@ -2,7 +2,8 @@
 // A loaded language library: the source of the texts, images and dialog
 // texts of one language. On POSIX it is a shared object that exports the
 // entry point of LanguageLibraryAbi.h; a file that is not such a library
-// fails to load. A Windows implementation reads the module's resources.
+// fails to load. On Windows it is a resource-only DLL loaded as a data file;
+// a file without a string table fails to load.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ class LanguageLibrary {
   bool FindDialogText(uint32_t dialogId, uint32_t controlId, std::u16string& text) const;
   // The file the library was loaded from (its version record lives there).
   const std::string& FilePath() const;
+  // The system's handle of the loaded module (an HMODULE on Windows), for
+  // window code that builds dialogs and icons from the library's resources.
+  void* NativeHandle() const;
 
  private:
   std::unique_ptr<Module> m_module;

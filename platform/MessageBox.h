@@ -1,6 +1,7 @@
 #pragma once
-// Message boxes with an OK button. The default handler prints to standard
-// error; the Qt programs install a Qt one and tests install a recorder.
+// Message boxes with an OK button. Without a handler, Windows shows the
+// system's message box and POSIX prints to standard error; the Qt programs
+// install a Qt one and tests install a recorder.
 #include <functional>
 #include <string>
 
@@ -24,7 +25,7 @@ using MessageBoxHandler =
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned icon = kMessageBoxNoIcon);
 // The default handler: "[caption] text" on standard error; returns OK.
 int PrintMessageBoxToStandardError(const std::string& text, const std::string& caption, unsigned icon);
-// Replaces the handler; an empty handler restores the default. Returns the previous one.
+// Replaces the handler; an empty handler restores the system's. Returns the previous one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // The application's title, the default caption of its message boxes: the

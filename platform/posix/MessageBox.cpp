@@ -1,60 +1,12 @@
+// Without a window system of its own, a POSIX program prints its messages;
+// the Qt programs install a handler with a real message box.
 #include "platform/MessageBox.h"
-
-#include <cstdio>
-#include <mutex>
-
-#include "platform/PathSeparator.h"
-#include "platform/ProgramPath.h"
+#include "platform/SystemMessageBox.h"
 
 namespace platform {
-namespace {
 
-std::mutex g_lock;
-MessageBoxHandler g_handler;
-std::string g_title;
-bool g_titleSet = false;
-
-std::string ProgramTitle() {
-  std::string path = GetModuleFilePath();
-  std::string name = path.substr(path.find_last_of(kPathSeparator) + 1);
-  return name.substr(0, name.rfind('.'));
-}
-
-}  // namespace
-
-int PrintMessageBoxToStandardError(const std::string& text, const std::string& caption, unsigned) {
-  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-  return kMessageBoxOk;
-}
-
-int ShowMessageBox(const std::string& text, const std::string& caption, unsigned icon) {
-  MessageBoxHandler handler;
-  {
-    std::lock_guard<std::mutex> lock(g_lock);
-    handler = g_handler;
-  }
-  return handler ? handler(text, caption, icon) : PrintMessageBoxToStandardError(text, caption, icon);
-}
-
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  MessageBoxHandler previous = std::move(g_handler);
-  g_handler = std::move(handler);
-  return previous;
-}
-
-std::string GetApplicationTitle() {
-  {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_titleSet) return g_title;
-  }
-  return ProgramTitle();
-}
-
-void SetApplicationTitle(const std::string& title) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  g_title = title;
-  g_titleSet = true;
+int ShowSystemMessageBox(const std::string& text, const std::string& caption, unsigned icon) {
+  return PrintMessageBoxToStandardError(text, caption, icon);
 }
 
 }  // namespace platform

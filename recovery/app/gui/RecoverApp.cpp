@@ -13,7 +13,6 @@
 #include "recovery/app/gui/StartToken.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/StatusTexts.h"
-#include "recovery/ui/RecoverDlg.h"
 
 CRecoverApp::CRecoverApp(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
 
@@ -76,8 +75,7 @@ bool CRecoverApp::TakeSingleInstanceLock() {
 void CRecoverApp::RunDialog() {
   // The dialog is destroyed (cancel, wait, release, restart) before the
   // language library goes away.
-  CRecoverDlg dialog(MakeDialogServices());
-  dialog.exec();
+  RunRecoverDialog(*m_hLangDll, MakeDialogServices());
 }
 
 RecoverDlgServices CRecoverApp::MakeDialogServices() const {

@@ -41,3 +41,8 @@ class CRecoverApp {
 
 // The "{1021}" version text of the language library in use: its version and, in brackets, its name.
 std::string LanguageLibraryVersionText();
+
+// Shows the recovery dialog modally and returns when it has been destroyed:
+// the Qt dialog (RecoverAppQt.cpp) or the native Windows one
+// (win32/RecoverAppWin32.cpp), whichever the program is linked with.
+void RunRecoverDialog(const platform::LanguageLibrary& library, RecoverDlgServices services);
