@@ -29,6 +29,7 @@ constexpr TavLangString kStrings[] = {
      u"The folder path is too long. Choose a folder whose path has at most %1 single-byte "
      u"(%2 double-byte) characters.\n%3"},
     {77, u"Index Recovery"},
+    {80, u"most recordings of a camera could not be read; none were deleted, see the log"},
     {728, u"Default save folder"},
 };
 
