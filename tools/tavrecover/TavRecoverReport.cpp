@@ -75,6 +75,17 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& error) {
   return true;
 }
 
+// Copies the regular file `from` (when there is one) to `to`, making its folder.
+bool CopyFileIfPresent(const fs::path& from, const fs::path& to, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(from, ec))) return true;
+  fs::create_directories(to.parent_path(), ec);
+  if (!ec) fs::copy_file(from, to, ec);
+  if (!ec) return true;
+  error = "cannot copy " + from.string() + ": " + ec.message();
+  return false;
+}
+
 // The regular files below the camera folders of a day folder, by their path
 // relative to the save folder ("tav_YYYYMMDD/00001/09/05_1234.tav").
 std::set<std::string> RecordingFilesOf(const fs::path& saveFolder, const fs::path& dayFolder) {
@@ -335,23 +346,13 @@ bool MakeReport(CRecoverProcess& process, const ReportSetup& setup, std::vector<
     if (!indexInStore && fs::is_directory(indexDay, ec) &&
         !CopyTree(indexDay, fs::path(scratchIndex) / name, error))
       return false;
-    const std::string oldDb = DayDatabasePath(setup.indexRoot, day);
-    fs::create_directories(root / "before", ec);
-    if (fs::is_regular_file(oldDb, ec))
-      fs::copy_file(oldDb, root / "before" / (std::to_string(day) + ".db"), ec);
-    if (ec) {
-      error = "cannot copy " + oldDb + ": " + ec.message();
+    if (!CopyFileIfPresent(DayDatabasePath(setup.indexRoot, day),
+                           root / "before" / (std::to_string(day) + ".db"), error))
       return false;
-    }
   }
   const std::string realConfig = g_strConfigPath;
   const std::string scratchConfig = (root / "config4.ini").string();
-  std::error_code ec;
-  if (fs::is_regular_file(realConfig, ec)) fs::copy_file(realConfig, scratchConfig, ec);
-  if (ec) {
-    error = "cannot copy " + realConfig + ": " + ec.message();
-    return false;
-  }
+  if (!CopyFileIfPresent(realConfig, scratchConfig, error)) return false;
 
   // The run on the copies, its log kept in the scratch folder too.
   RunNotes notes;

@@ -39,7 +39,9 @@ class OtherFileSystemFolder {
 };
 
 // The file's path below the save folder.
-std::string Relative(const RunHarness& run, const std::string& path) { return path.substr(run.Save().size() + 1); }
+std::string Relative(const RunHarness& run, const std::string& path) {
+  return path.substr(run.Save().size() + 1);
+}
 
 TEST(RunQuarantine, KeepsEveryGivenUpFileWithItsBytesAndRelativePathOnTheSameAndAnotherFileSystem) {
   OtherFileSystemFolder other;
@@ -65,7 +67,9 @@ TEST(RunQuarantine, KeepsEveryGivenUpFileWithItsBytesAndRelativePathOnTheSameAnd
     EXPECT_EQ(ReadAll(target), "kept from an earlier run");
     const std::string numbered = target.substr(0, target.size() - 4) + ".1.tav";
     EXPECT_EQ(ReadAll(numbered), damagedBytes);
-    EXPECT_EQ(run.Tool().LogLinesWith("{1040}Recording file quarantined [path:" + paths[1] + "][to:" + numbered).size(),
+    EXPECT_EQ(run.Tool()
+                  .LogLinesWith("{1040}Recording file quarantined [path:" + paths[1] + "][to:" + numbered)
+                  .size(),
               1u);
     EXPECT_EQ(run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error").size(), 1u);
     EXPECT_TRUE(run.Item(0).bCompleted);
@@ -90,8 +94,9 @@ TEST(RunQuarantine, AFileThatCannotBeQuarantinedStaysInPlace) {
   run.Run();
 
   EXPECT_TRUE(Exists(paths[0]));
-  EXPECT_EQ(run.Tool().LogLinesWith("{3040}Recording file not quarantined, kept in place [path:" + paths[0]).size(),
-            1u);
+  EXPECT_EQ(
+      run.Tool().LogLinesWith("{3040}Recording file not quarantined, kept in place [path:" + paths[0]).size(),
+      1u);
   EXPECT_EQ(run.process->GetDaySummaries().at(0).keptUnreadable, 1);
 }
 
@@ -134,7 +139,8 @@ TEST(RunMassDeletionGuard, KeepsACameraDayOfUnknownCodecFilesAndCleansAFewDamage
     EXPECT_EQ(left, c.guarded ? 14 : 14 - c.unreadable);
     // Either way the readable files are indexed and every unreadable one is named.
     EXPECT_EQ(idxdb::testing::ReadCntTable(run.DbPath(kDay)).size(), static_cast<size_t>(14 - c.unreadable));
-    EXPECT_EQ(run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error").size(), static_cast<size_t>(c.unreadable));
+    EXPECT_EQ(run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error").size(),
+              static_cast<size_t>(c.unreadable));
     const auto guardLines = run.Tool().LogLinesWith("{3042}Too many unreadable files, none deleted");
     const DaySummary summary = run.process->GetDaySummaries().at(0);
     if (c.guarded) {
