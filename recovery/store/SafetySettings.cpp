@@ -3,6 +3,21 @@
 #include "platform/PathSeparator.h"
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
+#include "recovery/common/RecoverLog.h"
+
+namespace {
+
+// A whole number from `low` to `high` written as plain digits, else
+// `fallback`: a value the operator mistyped never turns the guard off.
+int ReadNumber(const std::string& path, const char* key, int low, int high, int fallback) {
+  std::string text;
+  platform::GetPrivateProfileStringA(kSafetySection, key, "", text, path);
+  if (text.empty() || !IsDigitString(text)) return fallback;
+  const int value = DigitStringToInt(text);
+  return value >= low && value <= high ? value : fallback;
+}
+
+}  // namespace
 
 std::string SafetySettingsPath() {
   return platform::JoinPath(platform::GetModuleFolder(), kSafetySettingsFile);
@@ -12,11 +27,9 @@ SafetySettings ReadSafetySettings(const std::string& path) {
   SafetySettings settings;
   platform::GetPrivateProfileStringA(kSafetySection, "QuarantineFolder", "", settings.quarantineFolder, path,
                                      4096);
-  const int percent = platform::GetPrivateProfileIntA(kSafetySection, "MassDeletionPercent",
-                                                      kDefaultMassDeletionPercent, path);
-  if (percent >= 0 && percent <= 100) settings.massDeletion.percent = percent;
-  const int minimum = platform::GetPrivateProfileIntA(kSafetySection, "MassDeletionMinimum",
-                                                      kDefaultMassDeletionMinimum, path);
-  if (minimum >= 0) settings.massDeletion.minimum = minimum;
+  settings.massDeletion.percent =
+      ReadNumber(path, "MassDeletionPercent", 0, 100, kDefaultMassDeletionPercent);
+  settings.massDeletion.minimum =
+      ReadNumber(path, "MassDeletionMinimum", 0, 1000000, kDefaultMassDeletionMinimum);
   return settings;
 }

@@ -23,6 +23,6 @@ struct SafetySettings {
 std::string SafetySettingsPath();
 
 // The settings in the file at `path`; the defaults for what it lacks (or
-// when there is no file). A share outside 0..100 or a negative minimum is
-// taken as the default, never as "no guard".
+// when there is no file). A value that is not plain digits, or a share
+// above 100, is taken as the default, never as "no guard".
 SafetySettings ReadSafetySettings(const std::string& path);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "recovery/store/FileDisposal.h"
+#include "recovery/store/SafetySettings.h"
 #include "recovery/store/StatusTexts.h"
 #include "tests/recovery/store/RunHarness.h"
 
@@ -160,6 +161,49 @@ TEST(RunMassDeletionGuard, KeepsACameraDayOfUnknownCodecFilesAndCleansAFewDamage
       EXPECT_EQ(summary.deleted, c.unreadable);
     }
     EXPECT_EQ(summary.filesRead, 14);
+  }
+}
+
+TEST(RunSummaryLog, APassEndsWithOneSummaryLinePerDay) {
+  RunHarness run;
+  const auto paths = run.Write({Recording(1, 8, 0, 180), Recording(1, 8, 0, 60, testsupport::kNextDay)});
+  Damage(paths[1], tavgen::Damage::WrongCodec);
+  run.process->m_bLogSummary = true;
+  run.SelectDays({kDay, testsupport::kNextDay});
+  run.Run();
+
+  const auto lines = run.Tool().LogLinesWith("{1041}Summary");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("[date:20240105][outcome:rebuilt][read:3][repaired:0][united:0][deleted:1]"
+                          "[quarantined:0][kept_unreadable:0][recordings:1][minute_rows:2][ms:"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find("[date:20240106][outcome:rebuilt][read:1]"), std::string::npos) << lines[1];
+}
+
+TEST(SafetySettingsFile, ReadsTheToolsOwnSettingsAndKeepsTheGuardOnForNonsense) {
+  struct Case {
+    const char* text;
+    std::string quarantine;
+    int percent;
+    int minimum;
+  };
+  const Case cases[] = {
+      {"", "", 50, 10},
+      {"[SAFETY]\r\nQuarantineFolder=/q\r\nMassDeletionPercent=0\r\nMassDeletionMinimum=3\r\n", "/q", 0, 3},
+      {"[SAFETY]\r\nMassDeletionPercent=150\r\nMassDeletionMinimum=-1\r\n", "", 50, 10},
+      {"[SAFETY]\r\nMassDeletionPercent=abc\r\n", "", 50, 10},
+  };
+  testsupport::ToolFolder tool;
+  const std::string path = tool.Path() + "/" + kSafetySettingsFile;
+  EXPECT_EQ(SafetySettingsPath(), path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(path, std::ios::trunc) << c.text;
+    const SafetySettings settings = ReadSafetySettings(path);
+    EXPECT_EQ(settings.quarantineFolder, c.quarantine);
+    EXPECT_EQ(settings.massDeletion.percent, c.percent);
+    EXPECT_EQ(settings.massDeletion.minimum, c.minimum);
   }
 }
 
