@@ -101,6 +101,25 @@ TEST(RunQuarantine, AFileThatCannotBeQuarantinedStaysInPlace) {
   EXPECT_EQ(run.process->GetDaySummaries().at(0).keptUnreadable, 1);
 }
 
+TEST(RunQuarantine, TakesTheFilesOfAnUnregisteredCameraToo) {
+  RunHarness run;
+  run.Tool().AppendConfig("[CAMERA_00001]\r\nAddress=192.0.2.1\r\n");
+  const auto paths = run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 120)});
+  ASSERT_EQ(paths.size(), 3u);
+  const std::string quarantine = run.Tool().Path() + "/quarantine";
+  run.process->m_strQuarantineFolder = quarantine;
+  run.process->m_bDeleteUnregistered = true;
+  run.SelectDays({kDay});
+  run.Run();
+
+  EXPECT_TRUE(Exists(paths[0]));
+  for (size_t i = 1; i < paths.size(); ++i) {
+    EXPECT_FALSE(Exists(paths[i]));
+    EXPECT_TRUE(Exists(quarantine + "/" + Relative(run, paths[i]))) << paths[i];
+  }
+  EXPECT_EQ(run.process->GetDaySummaries().at(0).quarantined, 2);
+}
+
 TEST(QuarantinePath, StaysInsideItsFolder) {
   EXPECT_EQ(QuarantinePathOf("/s", "/q", "/s/tav_1/00001/08/00_1.tav"), "/q/tav_1/00001/08/00_1.tav");
   EXPECT_EQ(QuarantinePathOf("/s/", "/q", "/s/a.tav"), "/q/a.tav");
