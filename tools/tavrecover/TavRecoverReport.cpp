@@ -132,6 +132,9 @@ struct RunNotes {
   std::set<std::string> repaired;
   std::map<std::string, std::string> unitedBase;  // base -> extended
   std::set<std::string> unitedExtended;
+  // Unites given up for the files' content ({3008} with -1): one of the two
+  // files went, the other (or the extended file's content) stays as the base.
+  std::set<std::string> givenUpPairs;
   std::map<std::string, int> unreadable;  // {3003}: result
   std::map<std::string, int> ioKept;      // {3007}: result
   std::map<std::string, DisposalEvent> disposals;
@@ -146,6 +149,10 @@ struct RunNotes {
     }
     if (message.rfind("{3003}", 0) == 0) unreadable[Field(message, "path", true)] = ResultField(message);
     if (message.rfind("{3007}", 0) == 0) ioKept[Field(message, "path", true)] = ResultField(message);
+    if (message.rfind("{3008}", 0) == 0 && ResultField(message) == -1) {
+      givenUpPairs.insert(Field(message, "path", false));
+      givenUpPairs.insert(Field(message, "ext_path", true));
+    }
   }
 };
 
@@ -188,6 +195,9 @@ FileChange GoneFile(const Places& places, const RunNotes& notes, const std::stri
     if (!event.destination.empty()) change.detail = RealQuarantinePath(places, relative);
   } else if (notes.unitedExtended.count(scratch) != 0) {
     change.action = "united";
+  } else if (notes.givenUpPairs.count(scratch) != 0) {
+    change.action = "deleted";
+    change.reason = ReasonWord(DisposalReason::UniteGivenUp);
   }
   return change;
 }
@@ -201,10 +211,10 @@ FileChange ChangedFile(const Places& places, const RunNotes& notes, const std::s
     change.detail = fs::path(united->second).lexically_relative(places.scratchStore).generic_string();
   } else if (notes.repaired.count(scratch) != 0) {
     change.action = "repaired";
-  } else if (notes.disposals.count(scratch) != 0) {
+  } else if (notes.disposals.count(scratch) != 0 || notes.givenUpPairs.count(scratch) != 0) {
     // The extended file of a unite given up took the main name.
     change.action = "replaced";
-    change.reason = ReasonWord(notes.disposals.at(scratch).reason);
+    change.reason = ReasonWord(DisposalReason::UniteGivenUp);
   }
   return change;
 }
@@ -221,6 +231,8 @@ void AddKeptFiles(const Places& places, const RunNotes& notes, const std::set<st
   };
   for (const auto& [scratch, result] : notes.unreadable) {
     const auto disposal = notes.disposals.find(scratch);
+    // A file removed and then made again (a base from its extended file) is another file.
+    if (disposal != notes.disposals.end() && disposal->second.done) continue;
     keep(scratch, result, disposal != notes.disposals.end() ? "removal-failed" : "guard");
   }
   for (const auto& [scratch, result] : notes.ioKept) keep(scratch, result, "file-error");

@@ -134,28 +134,41 @@ ReportedChanges ParseReport(const std::string& json) {
   return changes;
 }
 
-TEST_F(TavRecoverReportTest, ChangesNothingAndNamesExactlyWhatTheRunThenChanges) {
+class TavRecoverReportExactTest : public TavRecoverReportTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TavRecoverReportExactTest, ChangesNothingAndNamesExactlyWhatTheRunThenChanges) {
+  const bool quarantine = GetParam();
   WriteDamagedStore();
   const std::string json = m_tool.Path() + "/report.json";
+  std::vector<std::string> options;
+  if (quarantine) options = {"--quarantine", m_tool.Path() + "/quarantine"};
   const auto before = Snapshot(m_tool.Path());
 
-  ASSERT_EQ(Run({"--report", "--json", json}), kExitReportChanges) << m_err.str() << m_out.str();
+  std::vector<std::string> report = options;
+  report.insert(report.end(), {"--report", "--json", json});
+  ASSERT_EQ(Run(report), kExitReportChanges) << m_err.str() << m_out.str();
   auto afterReport = Snapshot(m_tool.Path());
   afterReport.erase("report.json");
   // The report's own log lines are the only thing it adds: they go to the scratch folder.
   EXPECT_EQ(afterReport, before);
   const ReportedChanges reported = ParseReport(ReadAll(json));
-  EXPECT_NE(m_out.str().find("deleted tav_20240105/00001/08/03_20240105080000.tav (unreadable, result "),
+  const std::string gone = quarantine ? "quarantined" : "deleted";
+  EXPECT_NE(m_out.str().find(gone + " tav_20240105/00001/08/03_20240105080000.tav (unreadable, result "),
             std::string::npos)
       << m_out.str();
+  EXPECT_FALSE(fs::exists(m_tool.Path() + "/quarantine"));
   EXPECT_NE(m_out.str().find("repaired tav_20240105/00001/08/01_20240105080000.tav"), std::string::npos)
       << m_out.str();
 
   const std::string db = m_save + "/tav_20240105/20240105.db";
   const std::string oldDb = m_tool.Path() + "/old.db";
   fs::copy_file(db, oldDb);
-  ASSERT_EQ(Run({}), kExitCompleted) << m_err.str();
+  ASSERT_EQ(Run(options), kExitCompleted) << m_err.str();
   const auto afterRun = Snapshot(m_tool.Path());
+  if (quarantine) {
+    const std::string path = "tav_20240105/00001/08/03_20240105080000.tav";
+    EXPECT_EQ(afterRun.at("quarantine/" + path), before.at("save/" + path));
+  }
 
   const std::set<std::string> changed = ChangedRecordings(before, afterRun);
   std::set<std::string> changedBelowSave;
@@ -175,6 +188,9 @@ TEST_F(TavRecoverReportTest, ChangesNothingAndNamesExactlyWhatTheRunThenChanges)
   // Once rebuilt, the store would not change again.
   EXPECT_EQ(Run({"--report"}), kExitReportNoChange) << m_out.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(DeletedOrQuarantined, TavRecoverReportExactTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Quarantine" : "Delete"; });
 
 TEST_F(TavRecoverReportTest, ARunPrintsItsSummaryAndWritesItAsJson) {
   int result = 0;
