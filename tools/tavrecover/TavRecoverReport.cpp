@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,8 @@
 
 #include "platform/PathSeparator.h"
 #include "recovery/common/Config.h"
+#include "recovery/recfile/TavFile.h"
+#include "recovery/recfile/TavTables.h"
 #include "recovery/store/StorePaths.h"
 #include "tools/tavrecover/TavRecoverJson.h"
 
@@ -202,6 +205,45 @@ FileChange GoneFile(const Places& places, const RunNotes& notes, const std::stri
   return change;
 }
 
+// Field by field: the struct has padding that a byte comparison would see.
+bool SameHeader(const _struct_file_header& a, const _struct_file_header& b) {
+  return a.data_offset == b.data_offset && a.codec == b.codec && a.file_start == b.file_start &&
+         a.file_end == b.file_end && std::memcmp(a.stream_info, b.stream_info, sizeof(a.stream_info)) == 0 &&
+         a.video_count == b.video_count && a.audio_count == b.audio_count;
+}
+
+// What a repair did to a file, read from its header and length before and
+// after: "cut 1200 -> 1000 bytes; header rewritten; frames 120 -> 118; sound lost".
+std::string RepairDetail(const fs::path& before, const fs::path& after) {
+  CTavFile old, repaired;
+  int64_t oldLength = 0, newLength = 0;
+  _struct_file_header oldHeader, newHeader;
+  if (!old.Open(before.string(), CTavFile::Mode::ReadOnly, oldLength) ||
+      !repaired.Open(after.string(), CTavFile::Mode::ReadOnly, newLength) ||
+      !ReadFileHeader(repaired, newHeader))
+    return {};
+  std::vector<std::string> parts;
+  if (newLength < oldLength)
+    parts.push_back("cut " + std::to_string(oldLength) + " -> " + std::to_string(newLength) + " bytes");
+  // A header cut short reads as no header at all: everything in it was rewritten.
+  if (!ReadFileHeader(old, oldHeader)) {
+    parts.push_back("header rewritten");
+    oldHeader = _struct_file_header();
+  } else if (!SameHeader(oldHeader, newHeader)) {
+    parts.push_back("header rewritten");
+  }
+  if (oldHeader.video_count != newHeader.video_count)
+    parts.push_back("frames " + std::to_string(oldHeader.video_count) + " -> " +
+                    std::to_string(newHeader.video_count));
+  if (oldHeader.audio_count > 0 && newHeader.audio_count <= 0) parts.push_back("sound lost");
+  else if (oldHeader.audio_count != newHeader.audio_count)
+    parts.push_back("sound entries " + std::to_string(oldHeader.audio_count) + " -> " +
+                    std::to_string(newHeader.audio_count));
+  std::string detail;
+  for (const std::string& part : parts) detail += (detail.empty() ? "" : "; ") + part;
+  return detail;
+}
+
 FileChange ChangedFile(const Places& places, const RunNotes& notes, const std::string& relative) {
   const std::string scratch = ScratchPathOf(places, relative);
   FileChange change{relative, "changed", {}, 0, {}};
@@ -211,6 +253,7 @@ FileChange ChangedFile(const Places& places, const RunNotes& notes, const std::s
     change.detail = fs::path(united->second).lexically_relative(places.scratchStore).generic_string();
   } else if (notes.repaired.count(scratch) != 0) {
     change.action = "repaired";
+    change.detail = RepairDetail(fs::path(places.saveFolder) / relative, scratch);
   } else if (notes.disposals.count(scratch) != 0 || notes.givenUpPairs.count(scratch) != 0) {
     // The extended file of a unite given up took the main name.
     change.action = "replaced";
@@ -295,7 +338,11 @@ void PrintReport(const std::vector<DayReport>& days, std::ostream& out) {
       if (!file.reason.empty()) out << " (" << file.reason;
       if (file.result != 0) out << ", result " << file.result;
       if (!file.reason.empty()) out << ')';
-      if (!file.detail.empty()) out << (file.action == "quarantined" ? " -> " : " with ") << file.detail;
+      if (!file.detail.empty())
+        out << (file.action == "quarantined" ? " -> "
+                : file.action == "repaired"  ? ": "
+                                             : " with ")
+            << file.detail;
       out << '\n';
     }
     for (const idxdb::RowChange& row : day.rows) out << "  " << RowLine(row) << '\n';

@@ -157,7 +157,8 @@ TEST_P(TavRecoverReportExactTest, ChangesNothingAndNamesExactlyWhatTheRunThenCha
             std::string::npos)
       << m_out.str();
   EXPECT_FALSE(fs::exists(m_tool.Path() + "/quarantine"));
-  EXPECT_NE(m_out.str().find("repaired tav_20240105/00001/08/01_20240105080000.tav"), std::string::npos)
+  // 100 bytes were appended to it: the repair cuts them.
+  EXPECT_NE(m_out.str().find("repaired tav_20240105/00001/08/01_20240105080000.tav: cut "), std::string::npos)
       << m_out.str();
 
   const std::string db = m_save + "/tav_20240105/20240105.db";
