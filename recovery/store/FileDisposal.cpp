@@ -30,7 +30,7 @@ std::string RelativeStorePath(const std::string& saveFolder, const std::string& 
   if (prefix.empty()) return {};
   if (prefix.back() != platform::kPathSeparator) prefix += platform::kPathSeparator;
   if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return {};
-  const std::string relative = path.substr(prefix.size());
+  std::string relative = path.substr(prefix.size());
   // A store path holds no ".." (it is built from numbers and listed names),
   // but a quarantine path must never climb out of its folder.
   if (relative.find("..") != std::string::npos) return {};
@@ -53,7 +53,10 @@ std::string FreeQuarantineName(const std::string& target) {
   const std::string stem = hasExtension ? target.substr(0, dot) : target;
   const std::string extension = hasExtension ? target.substr(dot) : "";
   for (int number = 1; number <= kMostNumberedNames; ++number) {
-    const std::string candidate = stem + "." + std::to_string(number) + extension;
+    std::string candidate = stem;
+    candidate += '.';
+    candidate += std::to_string(number);
+    candidate += extension;
     if (!platform::EntryExists(candidate)) return candidate;
   }
   return {};

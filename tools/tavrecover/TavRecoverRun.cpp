@@ -199,6 +199,7 @@ int RunReport(const Options& options, CRecoverProcess& process, const std::strin
   }
   PrintReport(days, io.out);
   std::vector<DaySummary> summary;
+  summary.reserve(days.size());
   for (const DayReport& day : days) summary.push_back(day.summary);
   io.out << SummaryTable(summary);
   io.out.flush();

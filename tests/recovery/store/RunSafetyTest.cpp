@@ -29,6 +29,8 @@ class OtherFileSystemFolder {
     std::string pattern = "/dev/shm/rbquarantine-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
   }
+  OtherFileSystemFolder(const OtherFileSystemFolder&) = delete;
+  OtherFileSystemFolder& operator=(const OtherFileSystemFolder&) = delete;
   ~OtherFileSystemFolder() {
     std::error_code ec;
     if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
@@ -131,10 +133,10 @@ TEST(QuarantinePath, StaysInsideItsFolder) {
 // Fourteen one-minute files of camera 1, `unreadable` of them with a codec
 // byte the tools do not know.
 struct GuardCase {
-  const char* name;
-  int unreadable;
+  const char* name = "";
+  int unreadable = 0;
   MassDeletionLimit limit;
-  bool guarded;
+  bool guarded = false;
 };
 
 TEST(RunMassDeletionGuard, KeepsACameraDayOfUnknownCodecFilesAndCleansAFewDamagedOnes) {
