@@ -58,17 +58,17 @@ bool TableExists(sqlite3* db, const char* table) {
   return statement.Step() == SQLITE_ROW;
 }
 
-// Reads every row of `spec.table` from `path` into `rows`; a missing file or
+// Reads every row of `layout.table` from `path` into `rows`; a missing file or
 // table gives none.
-bool ReadTable(const std::string& path, const TableKey& spec, KeyedRows& rows) {
+bool ReadTable(const std::string& path, const TableKey& layout, KeyedRows& rows) {
   rows.clear();
   if (!platform::EntryExists(path)) return true;
   SqliteConnection db;
   if (db.OpenReadOnly(path) != SQLITE_OK) return false;
-  if (!TableExists(db.get(), spec.table)) return true;
+  if (!TableExists(db.get(), layout.table)) return true;
   SqliteStatement statement;
-  if (statement.Prepare(db.get(), std::string("SELECT * FROM ") + spec.table + " ORDER BY " + spec.rowId) !=
-      SQLITE_OK)
+  if (statement.Prepare(
+          db.get(), std::string("SELECT * FROM ") + layout.table + " ORDER BY " + layout.rowId) != SQLITE_OK)
     return false;
   int step = SQLITE_ROW;
   while ((step = statement.Step()) == SQLITE_ROW) {
@@ -79,10 +79,10 @@ bool ReadTable(const std::string& path, const TableKey& spec, KeyedRows& rows) {
       const std::string value = ValueText(statement, column);
       byName[name] = value;
       // The row id is the database's own numbering, not the row's content.
-      if (name != spec.rowId) values.emplace_back(name, value);
+      if (name != layout.rowId) values.emplace_back(name, value);
     }
     std::string key;
-    for (const std::string& column : spec.columns)
+    for (const std::string& column : layout.columns)
       key += (key.empty() ? "" : " ") + column + "=" + (byName.count(column) ? byName[column] : "NULL");
     std::string unique = key;
     for (int copy = 2; rows.count(unique) != 0; ++copy) unique = key + " #" + std::to_string(copy);
@@ -96,17 +96,17 @@ bool ReadTable(const std::string& path, const TableKey& spec, KeyedRows& rows) {
 bool DiffDayDatabases(const std::string& beforePath, const std::string& afterPath,
                       std::vector<RowChange>& changes) {
   changes.clear();
-  for (const TableKey& spec : kTables) {
+  for (const TableKey& layout : kTables) {
     KeyedRows before, after;
-    if (!ReadTable(beforePath, spec, before) || !ReadTable(afterPath, spec, after)) return false;
+    if (!ReadTable(beforePath, layout, before) || !ReadTable(afterPath, layout, after)) return false;
     for (const auto& [key, values] : before) {
       const auto found = after.find(key);
-      if (found == after.end()) changes.push_back({spec.table, RowChangeKind::Removed, key, values, {}});
+      if (found == after.end()) changes.push_back({layout.table, RowChangeKind::Removed, key, values, {}});
       else if (found->second != values)
-        changes.push_back({spec.table, RowChangeKind::Changed, key, values, found->second});
+        changes.push_back({layout.table, RowChangeKind::Changed, key, values, found->second});
     }
     for (const auto& [key, values] : after)
-      if (before.count(key) == 0) changes.push_back({spec.table, RowChangeKind::Added, key, {}, values});
+      if (before.count(key) == 0) changes.push_back({layout.table, RowChangeKind::Added, key, {}, values});
   }
   return true;
 }
