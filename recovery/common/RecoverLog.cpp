@@ -106,6 +106,14 @@ CRecoverLog::CRecoverLog()
 
 void CRecoverLog::WriteLog(const char* module, int line, int level, int kind, int camera, int timer,
                            const char* format, ...) {
+  if (m_fnMessageObserver) {
+    CLogLine message(kLineRoom);
+    va_list observed;
+    va_start(observed, format);
+    message.AppendV(format != nullptr ? format : "", observed);
+    va_end(observed);
+    m_fnMessageObserver(message.text());
+  }
   if (m_nLogLevel == 0 || level > m_nLogLevel) return;
   std::string moduleName = module != nullptr ? module : "";
   if (moduleName.size() > kModuleRoom) moduleName.resize(kModuleRoom);

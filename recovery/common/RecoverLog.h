@@ -2,6 +2,7 @@
 // The log object: daily log files in logs/recover/ below the program folder.
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "recovery/common/PrintfFormat.h"
@@ -29,6 +30,11 @@ class CRecoverLog {
   // at most LogFileMax remain. `now` is the local time of the line.
   void DeleteOldLogFiles(const std::string& folder, const std::tm& now);
   std::string GetLogTimeStamp();
+
+  // Sees the message of every line written at any level (without its stamp
+  // and tags), for a run that counts what it did. Set only while no line is
+  // being written.
+  std::function<void(const std::string& message)> m_fnMessageObserver;
 
   std::string m_strModulePath;
   std::string m_strLogPrefix;

@@ -71,6 +71,11 @@ int SqliteStatement::Step() { return sqlite3_step(m_stmt); }
 
 int SqliteStatement::ColumnCount() const { return sqlite3_column_count(m_stmt); }
 
+std::string SqliteStatement::ColumnName(int column) const {
+  const char* name = sqlite3_column_name(m_stmt, column);
+  return name != nullptr ? name : "";
+}
+
 bool SqliteStatement::IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 int SqliteStatement::ColumnType(int column) const { return sqlite3_column_type(m_stmt, column); }

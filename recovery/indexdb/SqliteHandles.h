@@ -72,6 +72,8 @@ class SqliteStatement {
   int Step();
 
   int ColumnCount() const;
+  // The name of a result column as the statement gives it.
+  std::string ColumnName(int column) const;
   bool IsNull(int column) const;
   // SQLITE_INTEGER, SQLITE_TEXT, ... of the value as stored; call it before
   // reading the value, which may convert it.

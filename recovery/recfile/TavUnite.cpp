@@ -154,10 +154,15 @@ Step MergeIntoTemporary(const std::string& mainPath, const std::string& extended
 // more entries stays under the main name, the other goes. When the rename or
 // deletion fails, both files are still as they were.
 int GiveUpSmallerFile(const std::string& mainPath, const std::string& extendedPath, int64_t totalA,
-                      int64_t totalB) {
-  // The extended file takes the main name in one rename, so it is never lost.
-  const bool done = totalB > totalA ? TavReplaceFile(extendedPath, mainPath) : TavDeleteFile(extendedPath);
-  return done ? -1 : kTavIoError;
+                      int64_t totalB, const TavGiveUp& giveUp) {
+  if (!giveUp) {
+    // The extended file takes the main name in one rename, so it is never lost.
+    const bool done = totalB > totalA ? TavReplaceFile(extendedPath, mainPath) : TavDeleteFile(extendedPath);
+    return done ? -1 : kTavIoError;
+  }
+  if (totalB <= totalA) return giveUp(extendedPath) ? -1 : kTavIoError;
+  if (!giveUp(mainPath)) return kTavIoError;
+  return TavReplaceFile(extendedPath, mainPath) ? -1 : kTavIoError;
 }
 
 }  // namespace
@@ -177,6 +182,10 @@ int CopyFileBlock(int64_t length, CTavFile& target, int64_t targetOffset, const 
 }
 
 int UniteTavData(const std::string& mainPath, const std::string& extendedPath) {
+  return UniteTavData(mainPath, extendedPath, TavGiveUp());
+}
+
+int UniteTavData(const std::string& mainPath, const std::string& extendedPath, const TavGiveUp& giveUp) {
   CTavFile result;
   int64_t totalA = 0;
   int64_t totalB = 0;
@@ -191,6 +200,6 @@ int UniteTavData(const std::string& mainPath, const std::string& extendedPath) {
     return 0;
   }
   if (!resultPath.empty()) TavDeleteFile(resultPath);
-  if (merged == Step::Unusable) return GiveUpSmallerFile(mainPath, extendedPath, totalA, totalB);
+  if (merged == Step::Unusable) return GiveUpSmallerFile(mainPath, extendedPath, totalA, totalB, giveUp);
   return kTavIoError;
 }

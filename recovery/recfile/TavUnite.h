@@ -1,6 +1,7 @@
 #pragma once
 // Uniting an extended recording file with its main file.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "recovery/recfile/TavFile.h"
@@ -15,6 +16,16 @@
 // kept, or replaced by the extended file when that held more entries, and the
 // extended file is gone. kTavIoError when both files were kept.
 int UniteTavData(const std::string& mainPath, const std::string& extendedPath);
+
+// Takes a file that a unite gives up out of its place (into a quarantine,
+// say): true when it is gone from `path`.
+using TavGiveUp = std::function<bool(const std::string& path)>;
+// UniteTavData, where the file given up at a -1 leaves through `giveUp`
+// instead of being deleted or renamed over; an empty `giveUp` deletes as
+// above. When the main file has left but the extended file cannot take its
+// name, the result is kTavIoError and the extended file stays a recording
+// of its own.
+int UniteTavData(const std::string& mainPath, const std::string& extendedPath, const TavGiveUp& giveUp);
 
 // Copies `length` bytes from `source` at `sourceOffset` to `target` at
 // `targetOffset` through one heap buffer. 0, or -1 when the buffer cannot be

@@ -6,6 +6,7 @@
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
 #include "recovery/common/Config.h"
+#include "recovery/store/FileDisposal.h"
 #include "recovery/store/StoreFiles.h"
 #include "recovery/store/StorePaths.h"
 
@@ -20,6 +21,14 @@ bool IsCameraRegistered(int cam) {
 int DeleteData(const std::string& folder, int day, int cam, const std::vector<_struct_cnt_info>& rows) {
   for (const _struct_cnt_info& row : rows)
     DeleteStoreFile(MakeStorePath(folder, day, cam, row.hour, row.minute, row.rec_id));
+  return 0;
+}
+
+int DeleteData(const std::string& folder, int day, int cam, const std::vector<_struct_cnt_info>& rows,
+               const CFileDisposal& disposal, CRecoverLog& log) {
+  for (const _struct_cnt_info& row : rows)
+    disposal.Remove(MakeStorePath(folder, day, cam, row.hour, row.minute, row.rec_id),
+                    DisposalReason::Unregistered, 0, cam, log);
   return 0;
 }
 

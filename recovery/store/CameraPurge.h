@@ -6,12 +6,17 @@
 #include "recovery/common/IdxRecords.h"
 #include "recovery/common/RecoverLog.h"
 
+class CFileDisposal;
+
 // True when section "CAMERA_%05d" of config4.ini holds a non-empty Address.
 bool IsCameraRegistered(int cam);
 
 // Deletes the recording files named by `rows` below `folder`; a file that
 // cannot be deleted is left. Always 0.
 int DeleteData(const std::string& folder, int day, int cam, const std::vector<_struct_cnt_info>& rows);
+// The same, each file leaving through `disposal` (deleted or quarantined).
+int DeleteData(const std::string& folder, int day, int cam, const std::vector<_struct_cnt_info>& rows,
+               const CFileDisposal& disposal, CRecoverLog& log);
 
 // A purge tells registered cameras by config4.ini; without the file's text
 // every camera would count as unregistered and every recording would go.

@@ -4,6 +4,7 @@
 
 #include "recovery/common/RecoverLog.h"
 #include "recovery/recfile/TavUnite.h"
+#include "recovery/store/FileDisposal.h"
 #include "recovery/store/LeftoverCopies.h"
 #include "recovery/store/RecordingName.h"
 #include "recovery/store/StoreFiles.h"
@@ -25,6 +26,7 @@ struct ScanContext {
   int day;
   int cam;
   CRecoverLog& log;
+  const CFileDisposal& disposal;
 };
 
 bool HasExtendedSuffix(const std::string& name) { return name.size() >= 7 && name[name.size() - 7] == '_'; }
@@ -51,7 +53,7 @@ void LogUnparsedName(const ScanContext& scan, const std::string& name) {
 bool CheckOrDelete(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path) {
   const int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
   if (result == 0) return true;
-  return !DisposeOfUnreadableFile(result, path, scan.cam, scan.log);
+  return !DisposeOfUnreadableFile(result, path, scan.cam, scan.log, scan.disposal);
 }
 
 // Puts the extended file in the place of its missing base. A copy, as the
@@ -112,7 +114,14 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   // Moved in place of the base: there is nothing left to unite.
   if (!PathExists(extendedPath)) return;
 
-  int result = UniteTavData(basePath, extendedPath);
+  // The file a unite gives up leaves as any other file the run gives up;
+  // without a quarantine the unite deletes or renames over it itself.
+  TavGiveUp giveUp;
+  if (scan.disposal.Quarantines())
+    giveUp = [&scan](const std::string& path) {
+      return scan.disposal.Remove(path, DisposalReason::UniteGivenUp, 0, scan.cam, scan.log);
+    };
+  int result = UniteTavData(basePath, extendedPath, giveUp);
   if (result == kTavIoError)
     // Nothing was given up: the extended file is listed as a recording of
     // its own below, and a later run unites the two.
@@ -184,12 +193,17 @@ bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_c
 
 int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
                     CRecoverLog& log) {
+  return GetRecordedList(folder, day, cam, arCNT, log, CFileDisposal());
+}
+
+int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                    CRecoverLog& log, const CFileDisposal& disposal) {
   arCNT.clear();
   std::vector<int> hours;
   int skipped = 0;
   if (!ListNumberedFolders(MakeStorePath(folder, day, cam, -1, -1, ""), "??", hours, skipped, log, cam))
     return -1;
-  const ScanContext scan{folder, day, cam, log};
+  const ScanContext scan{folder, day, cam, log, disposal};
   // An hour folder that cannot be listed fails the camera: its recordings
   // would otherwise drop out of the index as if they were gone.
   for (int hour : hours) {

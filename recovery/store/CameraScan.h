@@ -6,6 +6,7 @@
 
 #include "recovery/common/IdxRecords.h"
 
+class CFileDisposal;
 class CRecoverLog;
 
 // Lists the recording files of camera `cam` on `day` below the save folder
@@ -14,3 +15,8 @@ class CRecoverLog;
 // regular files are recordings, and links to folders are not followed.
 int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
                     CRecoverLog& log);
+// The same, where the files the scan gives up (unreadable extended or base
+// files, the smaller file of a unite that cannot be done) leave through
+// `disposal`.
+int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                    CRecoverLog& log, const CFileDisposal& disposal);

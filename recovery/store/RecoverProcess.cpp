@@ -47,7 +47,8 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
 
 }  // namespace
 
-CRecoverProcess::CRecoverProcess() : m_textSource(BuiltInStatusText) {}
+CRecoverProcess::CRecoverProcess()
+    : m_textSource(BuiltInStatusText), m_pDisposal(std::make_unique<CFileDisposal>()) {}
 
 CRecoverProcess::~CRecoverProcess() = default;
 
@@ -117,11 +118,11 @@ void CRecoverProcess::RequestCancel() {
 }
 
 int CRecoverProcess::GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT) {
-  return ::GetRecordedList(m_strRecoverFolder, day, cam, arCNT, m_log);
+  return ::GetRecordedList(m_strRecoverFolder, day, cam, arCNT, m_log, *m_pDisposal);
 }
 
 int CRecoverProcess::DeleteData(int day, int cam, const std::vector<_struct_cnt_info>& rows) {
-  return ::DeleteData(m_strRecoverFolder, day, cam, rows);
+  return ::DeleteData(m_strRecoverFolder, day, cam, rows, *m_pDisposal, m_log);
 }
 
 bool CRecoverProcess::IsCancelRequested() const { return m_nRunState.load() == kRunStateCancelRequested; }
@@ -212,22 +213,95 @@ void CRecoverProcess::DoRecover() {
     return;
   }
   m_pRunPath = MakeRunPath(m_bPlainAlgorithm, m_bReadAhead);
-  const std::string indexRoot = ChooseIndexRoot(m_strRecoverFolder);
+  BeginRunSafety();
+  const std::string indexRoot = m_strIndexRoot.empty() ? ChooseIndexRoot(m_strRecoverFolder) : m_strIndexRoot;
   DayLists lists;
   // What a kill left of a write of the configuration file goes first.
   RemoveLeftoverConfigCopies(g_strConfigPath, m_log);
   for (int32_t index : m_arSelect) {
     if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) continue;
-    if (RecoverDay(index, indexRoot, lists) == DayEnd::Cancelled) return;
+    m_summary.BeginDay(GetItemInfo(index).nDay);
+    const DayEnd end = RecoverDay(index, indexRoot, lists);
+    EndDaySummary(index, end);
+    if (end == DayEnd::Cancelled) {
+      EndRunSummary();
+      return;
+    }
   }
   UpdateAutoRepairKeys(m_log, m_repairWriteTexts);
+  EndRunSummary();
   EndRun();
+}
+
+void CRecoverProcess::BeginRunSafety() {
+  m_summary = CRunSummary();
+  m_pDisposal = std::make_unique<CFileDisposal>(m_strRecoverFolder, m_strQuarantineFolder);
+  m_pDisposal->SetObserver([this](const DisposalEvent& event) {
+    m_summary.NoteDisposal(event);
+    if (m_fnDisposalObserver) m_fnDisposalObserver(event);
+  });
+  m_log.m_fnMessageObserver = [this](const std::string& message) {
+    m_summary.NoteMessage(message);
+    if (m_fnLogObserver) m_fnLogObserver(message);
+  };
+}
+
+void CRecoverProcess::EndDaySummary(int index, DayEnd end) {
+  const _struct_item_info item = GetItemInfo(index);
+  DaySummaryOutcome outcome = DaySummaryOutcome::Failed;
+  if (end == DayEnd::Cancelled) outcome = DaySummaryOutcome::Cancelled;
+  else if (item.bCompleted) outcome = DaySummaryOutcome::Rebuilt;
+  else if (m_bDayGuarded && GetDayFailure(index).reason == Text(kTextReasonMassDeletion))
+    outcome = DaySummaryOutcome::Guarded;
+  m_summary.EndDay(outcome);
+}
+
+void CRecoverProcess::EndRunSummary() {
+  m_log.m_fnMessageObserver = nullptr;
+  if (m_bLogSummary) LogRunSummary(m_summary.Days(), m_log);
+}
+
+void CRecoverProcess::MarkGuardedDay(int index, _struct_item_info& item) {
+  // The index holds what could be read; the day still shows as failed, so
+  // that the user looks at the files the run would not give up.
+  item.nProgress = 100;
+  item.strText = FormatStatusText(Text(kTextFailed), Text(kTextReasonMassDeletion));
+  item.bCompleted = false;
+  {
+    std::lock_guard<std::mutex> lock(m_lockItems);
+    m_dayFailures[index] = DayFailure{Text(kTextReasonMassDeletion),
+                                      MakeStorePath(m_strRecoverFolder, item.nDay, -1, -1, -1, ""), 0};
+  }
+  SetItemInfo(index, item);
+}
+
+void CRecoverProcess::SettleHeldFiles(CMassDeletionGuard& guard, int day, int cam, DayLists& lists) {
+  const std::vector<HeldFile>& held = guard.Held();
+  if (held.empty()) return;
+  if (!guard.Trips(lists.arCNT.size())) {
+    for (const HeldFile& file : held)
+      m_pDisposal->Remove(file.path, DisposalReason::Unreadable, file.result, cam, m_log);
+    return;
+  }
+  m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
+                 "{3042}Too many unreadable files, none deleted [count:%d][files:%d][err:%d][date:%d]",
+                 static_cast<int>(held.size()), static_cast<int>(lists.arCNT.size()), guard.CommonestResult(),
+                 day);
+  m_summary.NoteKeptUnreadable(held.size());
+  m_bDayGuarded = true;
+  // Latest place first, so that the earlier places stay where they were.
+  for (auto file = held.rbegin(); file != held.rend(); ++file) {
+    _struct_cnt_info carried = file->row;
+    if (CarryOverKeptMinute(m_db.m_strBakDBPath, file->path, carried, m_log))
+      lists.arCNTDone.insert(lists.arCNTDone.begin() + static_cast<std::ptrdiff_t>(file->rowPlace), carried);
+  }
 }
 
 CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string& indexRoot,
                                                     DayLists& lists) {
   lists.arRecID.clear();
   lists.arResolution.clear();
+  m_bDayGuarded = false;
   _struct_item_info item = GetItemInfo(index);
   const int day = item.nDay;
   platform::ClearFileError();
@@ -285,7 +359,9 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
     // A swap that failed installed nothing: the day fails with its
     // database as it was, and the next run rebuilds it.
     result = m_db.FinalizeDataBase();
-    if (result == 0) {
+    if (result == 0 && m_bDayGuarded) {
+      MarkGuardedDay(index, item);
+    } else if (result == 0) {
       CompleteDay(index, item);
     } else {
       m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1, "{3009}FinalizeDataBase() [err:%d][date:%d]",
@@ -350,6 +426,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     return CameraEnd::Failed;
   }
   result = m_pRunPath->InsertMinuteRows(m_db, lists.arCNTDone);
+  if (result == 0) m_summary.NoteRowsWritten(lists.arCNTDone);
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3004}InsertCNTArray() [err:%d][date:%d]",
                    result, day);
@@ -362,6 +439,8 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
 CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, int cam,
                                                             _struct_item_info& item, DayLists& lists) {
   lists.arCNTDone.clear();
+  m_summary.NoteFilesListed(lists.arCNT.size());
+  CMassDeletionGuard guard(m_massDeletionLimit);
   const int64_t count = static_cast<int64_t>(lists.arCNT.size());
   int64_t total = 100;
   std::vector<std::string> paths;
@@ -385,8 +464,12 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
       // later run reads it again. Until then its minute keeps the row the
       // old database had for it, in the place the file's own row would take.
       _struct_cnt_info carried = row;
-      if (DisposeOfUnreadableFile(result, path, cam, m_log) &&
-          CarryOverKeptMinute(m_db.m_strBakDBPath, path, carried, m_log)) {
+      if (guard.Active() && IsUnreadableResult(result)) {
+        // Held back until the camera's files are all read (the guard).
+        LogUnreadableFile(result, path, cam, m_log);
+        guard.Hold(HeldFile{path, result, row, lists.arCNTDone.size()});
+      } else if (DisposeOfUnreadableFile(result, path, cam, m_log, *m_pDisposal) &&
+                 CarryOverKeptMinute(m_db.m_strBakDBPath, path, carried, m_log)) {
         lists.arCNTDone.push_back(carried);
         rowTaken = true;
       }
@@ -402,5 +485,6 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     }
     total += 100;
   }
+  SettleHeldFiles(guard, day, cam, lists);
   return CameraEnd::Next;
 }

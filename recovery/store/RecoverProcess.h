@@ -14,8 +14,11 @@
 #include "recovery/common/RecoverLog.h"
 #include "recovery/common/RunState.h"
 #include "recovery/indexdb/RcvDataBaseManager.h"
+#include "recovery/store/FileDisposal.h"
 #include "recovery/store/ItemInfo.h"
+#include "recovery/store/MassDeletionGuard.h"
 #include "recovery/store/RepairState.h"
+#include "recovery/store/RunSummary.h"
 #include "recovery/store/StatusTexts.h"
 
 class CRunPath;
@@ -91,6 +94,25 @@ class CRecoverProcess {
   // by a pool of threads while the run works; the same results. Off for
   // comparisons and benchmarks. Read when a run starts.
   bool m_bReadAhead = true;
+  // Where the files the run gives up go: moved into this folder, under their
+  // paths relative to the save folder; empty: deleted. Read when a run starts.
+  std::string m_strQuarantineFolder;
+  // The guard against deleting most of a camera's files of a day at once;
+  // off (percent 0) unless the owner sets it. Read when a run starts.
+  MassDeletionLimit m_massDeletionLimit;
+  // Writes the summary of each day to the log at the end of the run ({1041}).
+  bool m_bLogSummary = false;
+  // Sees every file the run gives up, and the message of every line the run
+  // logs, on the worker thread. Set only while no worker runs.
+  std::function<void(const DisposalEvent&)> m_fnDisposalObserver;
+  std::function<void(const std::string& message)> m_fnLogObserver;
+  // The index root of the run; empty: chosen from the save folder when the
+  // run starts (ChooseIndexRoot). A run on copies names the copies' root.
+  std::string m_strIndexRoot;
+  // What the last run did to each day it took, in its order. Read only once
+  // the run has ended.
+  std::vector<DaySummary> GetDaySummaries() const { return m_summary.Days(); }
+
   // How failed writes of the repair keys are logged; a tool without a
   // dialog sets its own wording.
   RepairWriteTexts m_repairWriteTexts;
@@ -112,6 +134,14 @@ class CRecoverProcess {
   };
 
   DayEnd RecoverDay(int index, const std::string& indexRoot, DayLists& lists);
+  void BeginRunSafety();
+  void EndDaySummary(int index, DayEnd end);
+  void EndRunSummary();
+  // Gives up the unreadable files the guard held back for camera `cam`, or
+  // keeps them all when that would be a mass deletion: then their old rows
+  // take their places in `lists.arCNTDone` and the day is marked.
+  void SettleHeldFiles(CMassDeletionGuard& guard, int day, int cam, DayLists& lists);
+  void MarkGuardedDay(int index, _struct_item_info& item);
   CameraEnd RecoverCamera(int index, int day, int cam, _struct_item_info& item, DayLists& lists);
   CameraEnd ReadCameraFiles(int index, int day, int cam, _struct_item_info& item, DayLists& lists);
   void CompleteDay(int index, _struct_item_info& item);
@@ -130,6 +160,11 @@ class CRecoverProcess {
   // The way this run reads files and does the database work.
   std::unique_ptr<CRunPath> m_pRunPath;
   std::function<void(int, const _struct_item_info&)> m_fnItemObserver;
+  // How this run gives up files; deletes until a run starts.
+  std::unique_ptr<CFileDisposal> m_pDisposal;
+  CRunSummary m_summary;
+  // The guard kept unreadable files of the day in work.
+  bool m_bDayGuarded = false;
 };
 
 // Entry of the worker thread: `param` is the CRecoverProcess to run.

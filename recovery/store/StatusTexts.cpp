@@ -103,6 +103,8 @@ std::string BuiltInStatusText(int id) {
     case kTextReasonInitDb: return "the database could not be prepared";
     case kTextReasonInsertRows: return "the minute rows could not be written";
     case kTextReasonMerge: return "the recordings could not be indexed";
+    case kTextReasonMassDeletion:
+      return "most recordings of a camera could not be read; none were deleted, see the log";
     default: return {};
   }
 }

@@ -18,6 +18,7 @@ enum StatusTextId : int {
   kTextReasonInitDb = 72,
   kTextReasonInsertRows = 73,
   kTextReasonMerge = 74,
+  kTextReasonMassDeletion = 80,
 };
 
 // Text of a string id; an empty text when the source lacks it.

@@ -3,7 +3,7 @@
 #include "recovery/common/RecoverLog.h"
 #include "recovery/indexdb/OldMinuteRow.h"
 #include "recovery/recfile/FileInfo.h"
-#include "recovery/store/StoreFiles.h"
+#include "recovery/store/FileDisposal.h"
 
 namespace {
 
@@ -12,16 +12,27 @@ constexpr int kLevel = 1;
 
 }  // namespace
 
-bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log) {
-  if (result == kTavIoError) {
+bool IsUnreadableResult(int result) { return result != 0 && result != kTavIoError; }
+
+void LogUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log) {
+  log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
+               "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+}
+
+bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log,
+                             const CFileDisposal& disposal) {
+  if (!IsUnreadableResult(result)) {
     log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                  "{3007}Call: GetCNTInfo() I/O Error, file kept [err:%d][path:%s]", result, path.c_str());
     return true;
   }
-  DeleteStoreFile(path);
-  log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
-               "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+  disposal.Remove(path, DisposalReason::Unreadable, result, cam, log);
+  LogUnreadableFile(result, path, cam, log);
   return false;
+}
+
+bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log) {
+  return DisposeOfUnreadableFile(result, path, cam, log, CFileDisposal());
 }
 
 bool CarryOverKeptMinute(const std::string& bakDbPath, const std::string& path, _struct_cnt_info& row,

@@ -5,6 +5,7 @@
 
 #include "recovery/common/IdxRecords.h"
 
+class CFileDisposal;
 class CRecoverLog;
 
 // `result` is GetCNTInfo's non-zero result for the file at `path` of camera
@@ -13,6 +14,17 @@ class CRecoverLog;
 // and says nothing about its state: it is kept and logged ({3007}), so a
 // later run tries again. True when the file was kept.
 bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log);
+// The same, where a file found unreadable leaves through `disposal` (deleted
+// or quarantined).
+bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log,
+                             const CFileDisposal& disposal);
+
+// True when GetCNTInfo's `result` says the file is unreadable (and so would
+// go), false when a file operation failed and the file is kept.
+bool IsUnreadableResult(int result);
+// Logs an unreadable file ({3003}), as DisposeOfUnreadableFile does after
+// it removed the file; for a run that decides later whether the file goes.
+void LogUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log);
 
 // A kept file's minute as the day's old database (the backup at `bakDbPath`)
 // lists it, so that the rebuilt day does not lose it until a later run reads

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "recovery/store/SafetySettings.h"
+
 CRecoverProcessRun::CRecoverProcessRun(StatusTextSource texts) { m_recover.SetTextSource(std::move(texts)); }
 
 CRecoverProcessRun::~CRecoverProcessRun() {
@@ -55,6 +57,11 @@ bool CRecoverProcessRun::StartWorker() {
   // the worker's first step must still reach it (state 1), rather than mark
   // the run as ended (state 2) while it goes on.
   m_recover.m_bRunning = true;
+  // The tool's own safety settings, read afresh for every pass.
+  const SafetySettings safety = ReadSafetySettings(SafetySettingsPath());
+  m_recover.m_strQuarantineFolder = safety.quarantineFolder;
+  m_recover.m_massDeletionLimit = safety.massDeletion;
+  m_recover.m_bLogSummary = true;
   try {
     m_worker = std::thread([this] { RecoverThreadProc(&m_recover); });
   } catch (const std::system_error&) {

@@ -30,8 +30,8 @@ size_t Count(const std::u16string& text, const std::u16string& part) {
 // Every text the recovery tool asks for, in every language, with the
 // placeholders its callers fill in.
 TEST(LanguageLibrary, RecoveryLibrariesHoldEveryTextTheToolUses) {
-  const uint32_t kIds[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 63, 64,
-                           65, 66, 67, 68, 70, 71, 72, 73, 74, 75, 77, 728};
+  const uint32_t kIds[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 63, 64, 65,
+                           66, 67, 68, 70, 71, 72, 73, 74, 75, 77, 80, 728};
   for (const char* name : {"tav4jpn.dll", "tav4enu.dll"}) {
     SCOPED_TRACE(name);
     auto library = LoadLibraryFromPath(ToolLibrary(name));

@@ -41,8 +41,8 @@ size_t Count(const std::u16string& text, const std::u16string& part) {
 // Every string id the recovery tool and the shutdown helper use, in every
 // library, with the placeholders their callers fill in.
 TEST(LanguageLibraryWin32, EveryLibraryHoldsEveryTextItsProgramUses) {
-  const std::vector<uint32_t> kRecoveryIds = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 63, 64,
-                                              65, 66, 67, 68, 70, 71, 72, 73, 74, 75, 77, 728};
+  const std::vector<uint32_t> kRecoveryIds = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 63, 64, 65,
+                                              66, 67, 68, 70, 71, 72, 73, 74, 75, 77, 80, 728};
   const std::vector<uint32_t> kShutdownIds = {104, 105, 106};
   const struct {
     const char* name;

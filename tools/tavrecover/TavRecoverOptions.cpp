@@ -16,11 +16,13 @@ bool ParseDay(const std::string& text, int& day) {
 
 const char* UsageText() {
   return "usage: tavrecover [--tool-dir DIR] [--automode] [--delete-unregistered] "
-         "SAVE_FOLDER [DAY...]\n"
+         "[--quarantine QDIR] [--force] [--report] [--json FILE] SAVE_FOLDER [DAY...]\n"
          "  DIR          tool folder holding etc/config4.ini; logs/ and index/ go below it\n"
          "               (default: the folder of this program)\n"
          "  SAVE_FOLDER  save folder whose days are rebuilt\n"
          "  DAY          day to rebuild as YYYYMMDD (default: every day of SAVE_FOLDER)\n"
+         "  --report     show what a run would do and change nothing (exit 0 no change,\n"
+         "               1 changes, 2 error)\n"
          "exit codes: 0 every day completed, 1 a day not completed, 2 a bad argument or\n"
          "  --delete-unregistered without a readable etc/config4.ini, 3 not started: another\n"
          "  recovery run holds the tool or SAVE_FOLDER (lock file SAVE_FOLDER/.rebuild4.lock)\n";
@@ -46,6 +48,17 @@ const char* HelpText() {
          "                         count the run as unattended\n"
          "  --delete-unregistered  delete the recordings of cameras that config4.ini does not\n"
          "                         register (refused when config4.ini registers no camera)\n"
+         "  --quarantine QDIR      move every file the run gives up (unreadable, unregistered\n"
+         "                         camera, the smaller file of a unite) into QDIR under its path\n"
+         "                         below SAVE_FOLDER instead of deleting it (default: the\n"
+         "                         QuarantineFolder of DIR/Rebuild4.ini, else deleted)\n"
+         "  --force                no mass-deletion guard for this run (the guard keeps every\n"
+         "                         unreadable file of a camera-day when they are more than\n"
+         "                         MassDeletionPercent (50) and at least MassDeletionMinimum (10))\n"
+         "  --report               run the recovery on scratch copies and report the files and\n"
+         "                         index rows a run would change; nothing in SAVE_FOLDER, the\n"
+         "                         index tree or config4.ini changes\n"
+         "  --json FILE            write the run's summary (with --report: the report) as JSON\n"
          "  --help, --version      print this text or the version and do nothing else\n"
          "\n"
          "Where it writes: the day databases go beside the day folders in SAVE_FOLDER, or into\n"
@@ -55,7 +68,8 @@ const char* HelpText() {
          "\n"
          "exit codes: 0 every day completed, 1 a day not completed (see the log), 2 a bad\n"
          "  argument or a refused --delete-unregistered, 3 not started: another recovery run\n"
-         "  (Rebuild4 or tavrecover) holds the tool or SAVE_FOLDER; nothing was changed\n";
+         "  (Rebuild4 or tavrecover) holds the tool or SAVE_FOLDER; nothing was changed\n"
+         "  with --report: 0 a run would change nothing, 1 it would change something, 2 error\n";
 }
 
 std::string VersionText() { return std::string("tavrecover ") + RB_PROJECT_VERSION; }
@@ -73,6 +87,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         return false;
       }
       options.toolDir = args[++i];
+    } else if (!optionsEnded && (arg == "--quarantine" || arg == "--json")) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = arg + (arg == "--json" ? " needs a file" : " needs a folder");
+        return false;
+      }
+      (arg == "--json" ? options.jsonFile : options.quarantineDir) = args[++i];
+    } else if (!optionsEnded && arg == "--force") {
+      options.force = true;
+    } else if (!optionsEnded && arg == "--report") {
+      options.report = true;
     } else if (!optionsEnded && arg == "--automode") {
       options.autoMode = true;
     } else if (!optionsEnded && arg == "--delete-unregistered") {

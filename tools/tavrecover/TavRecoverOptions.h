@@ -1,6 +1,7 @@
 #pragma once
 // The command line of tavrecover:
-//   tavrecover [--tool-dir DIR] [--automode] [--delete-unregistered] SAVE_FOLDER [DAY...]
+//   tavrecover [--tool-dir DIR] [--automode] [--delete-unregistered]
+//              [--quarantine DIR] [--force] [--report] [--json FILE] SAVE_FOLDER [DAY...]
 //   tavrecover --help | --version
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@ struct Options {
   std::string toolDir;  // empty: the program's own folder
   bool autoMode = false;
   bool deleteUnregistered = false;
+  std::string quarantineDir;  // empty: the tool's setting (Rebuild4.ini)
+  bool force = false;         // no mass-deletion guard for this run
+  bool report = false;        // report what a run would do, change nothing
+  std::string jsonFile;       // the summary (or the report) as JSON; empty: none
   std::string saveFolder;
   std::vector<int> days;     // YYYYMMDD; empty: every day of the folder
   bool showHelp = false;     // print the help text and do nothing else
@@ -23,6 +28,11 @@ inline constexpr int kExitUsage = 2;
 // Not started, nothing changed: another recovery run (of any tool folder)
 // holds the tool or the save folder, or their lock could not be taken.
 inline constexpr int kExitLocked = 3;
+// --report: the run would change nothing, would change something, or the
+// report could not be made.
+inline constexpr int kExitReportNoChange = 0;
+inline constexpr int kExitReportChanges = 1;
+inline constexpr int kExitReportError = 2;
 
 // Fills `options` from the arguments after the program name. True when they
 // are valid; otherwise `error` says why.

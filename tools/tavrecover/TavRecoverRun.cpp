@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -19,10 +20,13 @@
 #include "recovery/store/CameraPurge.h"
 #include "recovery/store/RecoverProcess.h"
 #include "recovery/store/RepairState.h"
+#include "recovery/store/SafetySettings.h"
 #include "recovery/store/StoreLock.h"
 #include "recovery/store/StorePaths.h"
 #include "tools/tavrecover/TavRecoverDays.h"
+#include "tools/tavrecover/TavRecoverJson.h"
 #include "tools/tavrecover/TavRecoverProgress.h"
+#include "tools/tavrecover/TavRecoverReport.h"
 #include "tools/tavrecover/TavRecoverSummary.h"
 
 namespace tavrecover {
@@ -84,7 +88,9 @@ struct RunLocks {
   CStoreLock store;
 };
 
-bool TakeRunLocks(const std::string& saveFolder, RunLocks& locks, std::ostream& err) {
+// A report takes the store's lock only when its file is there already: it
+// makes no file in the save folder.
+bool TakeRunLocks(const std::string& saveFolder, RunLocks& locks, std::ostream& err, bool reportOnly) {
   bool held = false;
   locks.instance = platform::CreateNamedLock(kSingleInstanceLockName, &held);
   if (!locks.instance) {
@@ -97,6 +103,7 @@ bool TakeRunLocks(const std::string& saveFolder, RunLocks& locks, std::ostream& 
     }
     return false;
   }
+  if (reportOnly && !platform::EntryExists(StoreLockPath(saveFolder))) return true;
   switch (locks.store.Take(saveFolder)) {
     case StoreLockResult::Taken: return true;
     case StoreLockResult::Busy: err << "tavrecover: " << StoreBusyText(saveFolder) << '\n'; return false;
@@ -151,6 +158,62 @@ int NoDayFolders(const std::string& saveFolder, std::ostream& err) {
   return kExitUsage;
 }
 
+// The quarantine folder and the mass-deletion guard of the run: the
+// command line over the tool's own settings (Rebuild4.ini). False (said on
+// `err`) when the quarantine folder cannot be used.
+bool ApplySafetyOptions(const Options& options, CRecoverProcess& process, std::ostream& err) {
+  const SafetySettings safety = ReadSafetySettings(SafetySettingsPath());
+  if (!options.force) process.m_massDeletionLimit = safety.massDeletion;
+  const std::string quarantine =
+      options.quarantineDir.empty() ? safety.quarantineFolder : options.quarantineDir;
+  if (quarantine.empty()) return true;
+  const std::filesystem::path folder = std::filesystem::absolute(quarantine);
+  const std::filesystem::path save = std::filesystem::absolute(options.saveFolder);
+  const std::string relative = folder.lexically_normal().lexically_relative(save.lexically_normal()).string();
+  // Inside the save folder the quarantined files would be found again as
+  // recordings (or in the way of the recorder).
+  if (!relative.empty() && relative.rfind("..", 0) != 0) {
+    err << "tavrecover: the quarantine folder " << quarantine << " lies inside the save folder\n";
+    return false;
+  }
+  if (!IsFolder(quarantine) && !IsFolder(folder.parent_path().string())) {
+    err << "tavrecover: no such quarantine folder (nor its parent): " << quarantine << '\n';
+    return false;
+  }
+  process.m_strQuarantineFolder = folder.lexically_normal().string();
+  return true;
+}
+
+// --report: the run on scratch copies, and what it would change.
+int RunReport(const Options& options, CRecoverProcess& process, const std::string& indexRoot, RunIo& io) {
+  ReportSetup setup{options.saveFolder, indexRoot, process.m_strQuarantineFolder,
+                    [&io](CRecoverProcess& copy) {
+                      ProgressReporter reporter(io.out, io.liveLine);
+                      RunAndWatch(copy, io, reporter);
+                    }};
+  std::vector<DayReport> days;
+  std::string error;
+  if (!MakeReport(process, setup, days, error)) {
+    io.err << "tavrecover: no report: " << error << '\n';
+    return kExitReportError;
+  }
+  PrintReport(days, io.out);
+  std::vector<DaySummary> summary;
+  summary.reserve(days.size());
+  for (const DayReport& day : days) summary.push_back(day.summary);
+  io.out << SummaryTable(summary);
+  io.out.flush();
+  if (!options.jsonFile.empty() && !WriteJsonFile(options.jsonFile, ReportJson(days))) {
+    io.err << "tavrecover: the report could not be written to " << options.jsonFile << '\n';
+    return kExitReportError;
+  }
+  const bool cancelled = io.interrupted != nullptr && io.interrupted->load();
+  if (cancelled) return kExitReportError;
+  for (const DayReport& day : days)
+    if (!day.failure.empty() && day.summary.outcome != DaySummaryOutcome::Guarded) return kExitReportError;
+  return ReportHasChanges(days) ? kExitReportChanges : kExitReportNoChange;
+}
+
 }  // namespace
 
 int RunRecovery(const Options& options, RunIo& io) {
@@ -170,7 +233,7 @@ int RunRecovery(const Options& options, RunIo& io) {
   if (BuildDayRecords(options.saveFolder, "").empty()) return NoDayFolders(options.saveFolder, io.err);
   // Held to the end of the run, from before anything is written.
   RunLocks locks;
-  if (!TakeRunLocks(options.saveFolder, locks, io.err)) return kExitLocked;
+  if (!TakeRunLocks(options.saveFolder, locks, io.err, options.report)) return kExitLocked;
   g_strConfigPath = ConfigPathOfTool();
   load_config();
   g_bAutoMode = options.autoMode;
@@ -197,22 +260,31 @@ int RunRecovery(const Options& options, RunIo& io) {
          << "log: " << RecoverLogFolder(process->m_log.m_strModulePath) << '\n';
   const std::vector<int> hadNoOldDatabase = DaysWithoutOldDatabase(records, positions, indexRoot);
 
-  // As the dialog does whenever it shows a folder, so that an interrupted
-  // repair resumes on this folder.
-  platform::WritePrivateProfileStringA(kRepairSection, kRepairFolderKey, options.saveFolder, g_strConfigPath);
   process->m_strRecoverFolder = options.saveFolder;
   process->m_arItemInfo = records;
   process->m_arSelect = positions;
   process->m_bDeleteUnregistered = options.deleteUnregistered;
   // This tool has no dialog: its log lines do not name one.
   process->m_repairWriteTexts = kToolRepairWriteTexts;
+  if (!ApplySafetyOptions(options, *process, io.err)) return kExitUsage;
   process->ResetPendingItems();
+  if (options.report) return RunReport(options, *process, indexRoot, io);
+
+  // As the dialog does whenever it shows a folder, so that an interrupted
+  // repair resumes on this folder.
+  platform::WritePrivateProfileStringA(kRepairSection, kRepairFolderKey, options.saveFolder, g_strConfigPath);
 
   ProgressReporter reporter(io.out, io.liveLine);
   RunAndWatch(*process, io, reporter);
 
   const bool allCompleted = ReportDays(*process, positions, hadNoOldDatabase, io.out);
+  const std::vector<DaySummary> summary = process->GetDaySummaries();
+  io.out << SummaryTable(summary);
   io.out.flush();
+  if (!options.jsonFile.empty() && !WriteJsonFile(options.jsonFile, RunSummaryJson(summary))) {
+    io.err << "tavrecover: the summary could not be written to " << options.jsonFile << '\n';
+    return kExitNotCompleted;
+  }
   return allCompleted ? kExitCompleted : kExitNotCompleted;
 }
 

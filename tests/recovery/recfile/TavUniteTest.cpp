@@ -194,3 +194,36 @@ TEST(CopyFileBlockTest, FailsOnAShortRead) {
   to.Close();
   EXPECT_EQ((std::vector<uint8_t>{9, 3, 4, 5}), tavgen::ReadBytes(folder.File("to")));
 }
+
+// With a give-up step (the run's quarantine), the file a unite gives up
+// leaves through it with its bytes, whichever of the two it is, and the
+// survivor takes the main name as before.
+TEST(UniteTavDataTest, TheFileGivenUpLeavesThroughTheGiveUpStep) {
+  struct Case {
+    const char* name;
+    int mainEntries;
+    int extendedEntries;
+    bool extendedSurvives;
+  };
+  const Case cases[] = {{"main has more", 100, 100, false}, {"extended has more", 60, 120, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitePair pair;
+    const std::vector<uint8_t> a =
+        tavgen::SerializeRecording(tavgen::MakeRecording(SmallSpec(Codec::Mpeg4, c.mainEntries)));
+    tavgen::RecordingSpec spec = SmallSpec(Codec::Mpeg4, c.extendedEntries);
+    spec.start = AddMilliseconds(spec.start, 500);
+    spec.seed = 3;
+    const std::vector<uint8_t> b = tavgen::SerializeRecording(tavgen::MakeRecording(spec));
+    pair.Write(a, b);
+    std::vector<std::vector<uint8_t>> givenUp;
+    const TavGiveUp giveUp = [&givenUp](const std::string& path) {
+      givenUp.push_back(tavgen::ReadBytes(path));
+      return TavDeleteFile(path);
+    };
+    EXPECT_EQ(-1, UniteTavData(pair.main, pair.extended, giveUp));
+    EXPECT_EQ(c.extendedSurvives ? b : a, tavgen::ReadBytes(pair.main));
+    EXPECT_EQ(givenUp, (std::vector<std::vector<uint8_t>>{c.extendedSurvives ? a : b}));
+    EXPECT_EQ(std::vector<std::string>{kMain}, pair.folder.Names());
+  }
+}
