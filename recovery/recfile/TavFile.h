@@ -1,22 +1,23 @@
 #pragma once
 // An open recording file: positional reads and writes, length and truncation.
-// The one place that touches the operating system's file calls, so another
-// platform only replaces TavFile.cpp. Every open file is closed by the owner's
-// destructor on every path.
+// The one place of the recording code that opens files; the system's calls
+// are the platform layer's (RandomAccessFile.h). Every open file is closed by
+// the owner's destructor on every path.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/RandomAccessFile.h"
 
 class CTavFile {
  public:
   enum class Mode { ReadOnly, ReadWrite };
 
   CTavFile() = default;
-  ~CTavFile();
   CTavFile(const CTavFile&) = delete;
   CTavFile& operator=(const CTavFile&) = delete;
-  CTavFile(CTavFile&& other) noexcept;
-  CTavFile& operator=(CTavFile&& other) noexcept;
+  CTavFile(CTavFile&& other) noexcept = default;
+  CTavFile& operator=(CTavFile&& other) noexcept = default;
 
   // Opens an existing regular file in binary mode; other openers may read and
   // write. A special file is refused without blocking, and a symbolic link is
@@ -55,7 +56,7 @@ class CTavFile {
   bool Flush();
 
  private:
-  int m_fd = -1;
+  platform::RandomAccessFile m_file;
   std::string m_path;
 };
 

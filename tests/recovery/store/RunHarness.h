@@ -30,8 +30,9 @@ struct Update {
 
 class RunHarness {
  public:
-  RunHarness() : m_save(m_tool.Path() + "/save") {
-    std::filesystem::create_directories(m_save);
+  // `saveName` (UTF-8) names the save folder inside the tool folder.
+  explicit RunHarness(const std::string& saveName = "save") : m_save(m_tool.Path() + "/" + saveName) {
+    std::filesystem::create_directories(FsPath(m_save));
     // Built after the tool folder: its log objects take the program path.
     process = std::make_unique<CRecoverProcess>();
     process->m_strRecoverFolder = m_save;
