@@ -18,9 +18,15 @@ bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CReco
                  "{3007}Call: GetCNTInfo() I/O Error, file kept [err:%d][path:%s]", result, path.c_str());
     return true;
   }
-  DeleteStoreFile(path);
-  log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
-               "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+  // A file that another program holds open (or a read-only folder) stays:
+  // the log must not let it pass for deleted.
+  if (DeleteStoreFile(path)) {
+    log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
+                 "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+  } else {
+    log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
+                 "{3003}Call: GetCNTInfo() Error, file not deleted [err:%d][path:%s]", result, path.c_str());
+  }
   return false;
 }
 

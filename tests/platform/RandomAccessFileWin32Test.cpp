@@ -9,6 +9,7 @@
 #include "platform/RandomAccessFile.h"
 #include "platform/win32/WideText.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Wine.h"
 
 using platform::RandomAccessFile;
 using platform::win32::UniqueHandle;
@@ -79,6 +80,7 @@ TEST(RandomAccessFileWin32Test, FileHeldWithoutSharingIsNotOpened) {
 }
 
 TEST(RandomAccessFileWin32Test, LockedBytesFailTheReadAndTheWrite) {
+  if (testsupport::RunsUnderWine()) GTEST_SKIP() << "Wine does not hold reads and writes to byte-range locks";
   testsupport::TempFolder temp;
   const std::string path = temp / kCameraFile;
   testsupport::WriteFile(path, "recording");

@@ -6,6 +6,7 @@
 
 #include "platform/win32/WideText.h"
 #include "tests/recovery/store/RunHarness.h"
+#include "tests/support/Wine.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TEST(RunWin32Test, RecordingHeldOpenWithoutSharingIsKeptAndReported) {
 }
 
 TEST(RunWin32Test, LockedRecordingIsKeptAndReported) {
+  if (RunsUnderWine()) GTEST_SKIP() << "Wine does not hold reads and writes to byte-range locks";
   RunHarness run;
   const auto paths = run.Write({Recording(1, 8, 0, 180)});
   ASSERT_EQ(paths.size(), 3u);
