@@ -44,16 +44,21 @@ inline DayContent CommittedContentOf(const std::string& path) {
 inline void CrashWriter(const std::string& dbPath, const std::string& sql) {
   namespace fs = std::filesystem;
   const std::string work = dbPath + ".writer";
-  ASSERT_TRUE(fs::copy_file(FsPath(dbPath), FsPath(work), fs::copy_options::overwrite_existing));
+  fs::remove(FsPath(work));
+  ASSERT_TRUE(fs::copy_file(FsPath(dbPath), FsPath(work)));
   sqlite3* db = nullptr;
   const bool ok = sqlite3_open(work.c_str(), &db) == SQLITE_OK &&
                   sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  // MinGW's copy_file refuses to overwrite (without inode numbers any two
+  // files look like one to it), so a target is removed first.
   std::error_code error, ignored;
-  fs::copy_file(FsPath(work), FsPath(dbPath), fs::copy_options::overwrite_existing, error);
-  for (const char* suffix : {"-journal", "-wal"})
-    if (fs::exists(FsPath(work + suffix)))
-      fs::copy_file(FsPath(work + suffix), FsPath(dbPath + suffix), fs::copy_options::overwrite_existing,
-                    error);
+  fs::remove(FsPath(dbPath), ignored);
+  fs::copy_file(FsPath(work), FsPath(dbPath), error);
+  for (const char* suffix : {"-journal", "-wal"}) {
+    if (!fs::exists(FsPath(work + suffix))) continue;
+    fs::remove(FsPath(dbPath + suffix), ignored);
+    if (!error) fs::copy_file(FsPath(work + suffix), FsPath(dbPath + suffix), error);
+  }
   sqlite3_close(db);
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(FsPath(work + suffix), ignored);
   ASSERT_TRUE(ok) << "the writer failed: " << sql;
