@@ -40,6 +40,12 @@ function(rb_add_gtest)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAV4_REGISTRY_FILE=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.registry;TAV4_LOCK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.locks")
+  if(WIN32)
+    # Under Wine the test programs find the DLLs of the tool folder (mp4spvd)
+    # on Wine's search path; drive Z: is the root of this machine.
+    string(REPLACE "/" "\\" rb_tool_dir_windows "Z:${RB_TOOL_DIR}")
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "WINEPATH=${rb_tool_dir_windows}")
+  endif()
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Version.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsProgram.cmake)

@@ -6,6 +6,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileError.h"
 #include "platform/FileFaults.h"
+#include "platform/Utf8Path.h"
 
 namespace idxdb {
 namespace {
@@ -18,12 +19,12 @@ using platform::InjectFault;
 
 bool CDbFileOps::Exists(const std::string& path) {
   std::error_code ec;
-  return fs::is_regular_file(fs::path(path), ec);
+  return fs::is_regular_file(platform::Utf8Path(path), ec);
 }
 
 bool CDbFileOps::IsPresent(const std::string& path) {
   std::error_code ec;
-  return fs::symlink_status(fs::path(path), ec).type() != fs::file_type::not_found;
+  return fs::symlink_status(platform::Utf8Path(path), ec).type() != fs::file_type::not_found;
 }
 
 bool CDbFileOps::ReplaceWithCopy(const std::string& from, const std::string& to) {
@@ -45,15 +46,15 @@ bool CDbFileOps::Remove(const std::string& path) {
     return false;
   }
   std::error_code ec;
-  fs::remove(fs::path(path), ec);
+  fs::remove(platform::Utf8Path(path), ec);
   if (ec) platform::NoteFileError(path, ec.value());
   return !ec;
 }
 
 bool CDbFileOps::MakeWritable(const std::string& path) {
   std::error_code ec;
-  fs::permissions(fs::path(path), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                  ec);
+  fs::permissions(platform::Utf8Path(path), fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace, ec);
   return !ec;
 }
 

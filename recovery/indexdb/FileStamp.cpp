@@ -6,6 +6,9 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/FileSystem.h"
+#include "platform/Utf8Path.h"
+
 namespace idxdb {
 namespace {
 
@@ -16,7 +19,7 @@ struct FileCloser {
 };
 
 bool ReadHeader(const std::string& path, std::array<unsigned char, 100>& header) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFileForReading(path));
   return file && std::fread(header.data(), 1, header.size(), file.get()) == header.size();
 }
 
@@ -31,7 +34,7 @@ bool FileStamp::ShowsEveryCommit() const {
 FileStamp FileStamp::Of(const std::string& path) {
   FileStamp stamp;
   std::error_code ec;
-  const std::filesystem::path file(path);
+  const std::filesystem::path file = platform::Utf8Path(path);
   stamp.size = std::filesystem::file_size(file, ec);
   if (ec) return FileStamp{};
   const auto modified = std::filesystem::last_write_time(file, ec);

@@ -1,32 +1,27 @@
 #pragma once
 // An open recording file: positional reads and writes, length and truncation.
-// The one place that touches the operating system's file calls, so another
-// platform only replaces TavFile.cpp. Every open file is closed by the owner's
-// destructor on every path.
+// The one place of the recording code that opens files; the system's calls
+// are the platform layer's (RandomAccessFile.h). Every open file is closed by
+// the owner's destructor on every path.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/RandomAccessFile.h"
+
 // What tells one state of a file from another without reading it: which
 // file a path led to, its length and its last modification.
-struct TavFileStamp {
-  uint64_t device = 0;
-  uint64_t file = 0;
-  int64_t length = -1;
-  int64_t modifiedNs = 0;
-  bool operator==(const TavFileStamp&) const = default;
-};
+using TavFileStamp = platform::FileStamp;
 
 class CTavFile {
  public:
   enum class Mode { ReadOnly, ReadWrite };
 
   CTavFile() = default;
-  ~CTavFile();
   CTavFile(const CTavFile&) = delete;
   CTavFile& operator=(const CTavFile&) = delete;
-  CTavFile(CTavFile&& other) noexcept;
-  CTavFile& operator=(CTavFile&& other) noexcept;
+  CTavFile(CTavFile&& other) noexcept = default;
+  CTavFile& operator=(CTavFile&& other) noexcept = default;
 
   // Opens an existing regular file in binary mode; other openers may read and
   // write. A special file is refused without blocking, and a symbolic link is
@@ -70,7 +65,7 @@ class CTavFile {
   bool Flush();
 
  private:
-  int m_fd = -1;
+  platform::RandomAccessFile m_file;
   std::string m_path;
 };
 

@@ -280,7 +280,9 @@ void CRecoverProcess::SettleHeldFiles(CMassDeletionGuard& guard, int day, int ca
   if (held.empty()) return;
   if (!guard.Trips(lists.arCNT.size())) {
     for (const HeldFile& file : held)
-      m_pDisposal->Remove(file.path, DisposalReason::Unreadable, file.result, cam, m_log);
+      if (!m_pDisposal->Remove(file.path, DisposalReason::Unreadable, file.result, cam, m_log) &&
+          !m_pDisposal->Quarantines())
+        LogUnreadableFile(file.result, file.path, cam, m_log, false);
     return;
   }
   m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,

@@ -14,9 +14,13 @@ constexpr int kLevel = 1;
 
 bool IsUnreadableResult(int result) { return result != 0 && result != kTavIoError; }
 
-void LogUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log) {
-  log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
-               "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+void LogUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log, bool removed) {
+  if (removed)
+    log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
+                 "{3003}Call: GetCNTInfo() Error [err:%d][path:%s]", result, path.c_str());
+  else
+    log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
+                 "{3003}Call: GetCNTInfo() Error, file not deleted [err:%d][path:%s]", result, path.c_str());
 }
 
 bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CRecoverLog& log,
@@ -26,8 +30,11 @@ bool DisposeOfUnreadableFile(int result, const std::string& path, int cam, CReco
                  "{3007}Call: GetCNTInfo() I/O Error, file kept [err:%d][path:%s]", result, path.c_str());
     return true;
   }
-  disposal.Remove(path, DisposalReason::Unreadable, result, cam, log);
-  LogUnreadableFile(result, path, cam, log);
+  // A file that another program holds open (or a read-only folder) stays:
+  // the log must not let it pass for deleted. A quarantine that failed says
+  // so itself.
+  const bool removed = disposal.Remove(path, DisposalReason::Unreadable, result, cam, log);
+  LogUnreadableFile(result, path, cam, log, removed || disposal.Quarantines());
   return false;
 }
 

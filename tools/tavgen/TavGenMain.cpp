@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/Terminal.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace {
@@ -131,7 +133,13 @@ int WriteStoreTree(const std::string& root, int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** systemArgv) {
+  // The arguments in UTF-8 (on Windows from the wide command line), so a path
+  // may hold any character.
+  std::vector<std::string> arguments = platform::ProgramArguments(argc, systemArgv);
+  std::vector<char*> pointers{systemArgv[0]};
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  char** argv = pointers.data();
   if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::fputs(kUsage, stdout);
     return 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Utf8Path.h"
 #include "tools/tavgen/TavGen.h"
 #include "tools/tavgen/TavGenRandom.h"
 
@@ -125,7 +126,7 @@ std::vector<uint8_t> SerializeRecording(const Recording& recording) {
 
 int WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::error_code error;
-  const std::filesystem::path target(path);
+  const std::filesystem::path target = platform::Utf8Path(path);
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   if (!out) return -1;
@@ -134,7 +135,7 @@ int WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::Utf8Path(path), std::ios::binary);
   if (!in) return {};
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

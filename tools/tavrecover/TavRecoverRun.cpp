@@ -1,7 +1,5 @@
 #include "tools/tavrecover/TavRecoverRun.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -44,9 +42,7 @@ void UseToolFolder(const std::string& folder) {
 }
 
 std::string ConfigPathOfTool() {
-  std::string folder = platform::GetModuleFolder();
-  if (!folder.empty() && folder.back() == platform::kPathSeparator) folder.pop_back();
-  return folder + "/etc/config4.ini";
+  return platform::JoinPath(platform::JoinPath(platform::GetModuleFolder(), "etc"), "config4.ini");
 }
 
 void ShowAll(CRecoverProcess& process, ProgressReporter& reporter) {

@@ -1,10 +1,10 @@
 #include "tools/tavrecover/TavRecoverSummary.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
 
+#include "platform/Clock.h"
 #include "platform/FileError.h"
+#include "platform/FileSystem.h"
 #include "platform/PathSeparator.h"
 #include "recovery/store/StorePaths.h"
 
@@ -43,15 +43,14 @@ std::string TodaysLogFile(const CRecoverLog& log) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   char date[16] = "";
-  if (localtime_r(&now, &local) != nullptr) std::strftime(date, sizeof(date), "%Y%m%d", &local);
+  if (platform::LocalTime(now, local)) std::strftime(date, sizeof(date), "%Y%m%d", &local);
   return RecoverLogFolder(log.m_strModulePath) + log.m_strLogPrefix + date + "." + log.m_strLogExt;
 }
 
 bool HasOldDatabase(const std::string& indexRoot, int day) {
   const std::string path =
       platform::JoinPath(MakeStorePath(indexRoot, day, -1, -1, -1, ""), std::to_string(day) + ".db");
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return platform::IsRegularFile(path);
 }
 
 }  // namespace tavrecover

@@ -1,11 +1,13 @@
 // The backup of a day's database as a crashed or still running writer
 // leaves it: only committed rows are carried over, the installed database
 // is whole, and no journal file of the old database meets the new one.
+#include <sqlite3.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sched.h>
-#include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -22,7 +24,9 @@
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 #include "tests/support/FaultLoop.h"
+#ifndef _WIN32
 #include "tests/support/SmallDisk.h"
+#endif
 
 namespace testsupport {
 namespace {
@@ -212,6 +216,9 @@ TEST_F(DayBackupTest, DayWhoseBackupCannotBeTakenIsNotTouched) {
 // The backup on a small disk with less and less room: it is whole, or the
 // day fails with its database as it was and nothing of ours beside it.
 TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the small disk is a tmpfs in a private mount namespace (Linux only)";
+#else
   if (!testsupport::EnterPrivateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
   WriteOldDay(100);
   const std::string oldBytes = *Bytes(DbPath());
@@ -265,6 +272,7 @@ TEST_F(DayBackupTest, BackupOnAFullDiskIsWholeOrLeavesTheDayAsItWas) {
   EXPECT_EQ(::umount(disk.c_str()), 0);
   std::cout << "[full disk] backup: runs=" << runs << " failed days=" << failedDays << " (backup failed "
             << backupFailed << ") equal after rerun=" << equal << " lost=" << lost << '\n';
+#endif
 }
 
 // Every file operation of a whole day fails in turn, once and from then on:

@@ -4,8 +4,10 @@
 // tests of the day's backup.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -34,6 +36,35 @@ inline DayContent CommittedContentOf(const std::string& path) {
   return ContentOf(path);
 }
 
+#ifdef _WIN32
+// A writer that runs `sql` on the database and dies without committing or
+// closing, as a recorder that crashes mid-transaction. Without fork the
+// writer works on a copy, and the copy's files as they are in the middle of
+// the transaction are taken as the day's own, which is what a crash leaves.
+inline void CrashWriter(const std::string& dbPath, const std::string& sql) {
+  namespace fs = std::filesystem;
+  const std::string work = dbPath + ".writer";
+  fs::remove(FsPath(work));
+  ASSERT_TRUE(fs::copy_file(FsPath(dbPath), FsPath(work)));
+  sqlite3* db = nullptr;
+  const bool ok = sqlite3_open(work.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  // MinGW's copy_file refuses to overwrite (without inode numbers any two
+  // files look like one to it), so a target is removed first.
+  std::error_code error, ignored;
+  fs::remove(FsPath(dbPath), ignored);
+  fs::copy_file(FsPath(work), FsPath(dbPath), error);
+  for (const char* suffix : {"-journal", "-wal"}) {
+    if (!fs::exists(FsPath(work + suffix))) continue;
+    fs::remove(FsPath(dbPath + suffix), ignored);
+    if (!error) fs::copy_file(FsPath(work + suffix), FsPath(dbPath + suffix), error);
+  }
+  sqlite3_close(db);
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(FsPath(work + suffix), ignored);
+  ASSERT_TRUE(ok) << "the writer failed: " << sql;
+  ASSERT_FALSE(error) << error.message();
+}
+#else
 // A writer in a child process that runs `sql` on the database and dies
 // without committing or closing, as a recorder that crashes mid-transaction.
 inline void CrashWriter(const std::string& dbPath, const std::string& sql) {
@@ -48,6 +79,7 @@ inline void CrashWriter(const std::string& dbPath, const std::string& sql) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed: " << sql;
 }
+#endif
 
 // A day folder whose current database the recorder wrote, with keywords
 // and notes only it knows.

@@ -87,7 +87,8 @@ TEST_F(OldMinuteRowTest, ValuesOrKeysOfTheWrongTypeLeaveTheMinuteOut) {
   std::filesystem::copy_file(m_path, pristine);
   for (const char* sql : cases) {
     SCOPED_TRACE(sql);
-    std::filesystem::copy_file(pristine, m_path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(m_path);  // MinGW's copy_file refuses to overwrite
+    std::filesystem::copy_file(pristine, m_path);
     ASSERT_EQ(ExecOnDatabase(m_path, sql), 0);
     _struct_cnt_info row = Listed();
     EXPECT_EQ(Read(row), idxdb::kOldMinuteRowNone);
@@ -114,7 +115,8 @@ TEST_F(OldMinuteRowTest, NoUsableTableGivesNothing) {
   };
   for (const char* sql : shapes) {
     SCOPED_TRACE(sql);
-    std::filesystem::copy_file(pristine, m_path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(m_path);  // MinGW's copy_file refuses to overwrite
+    std::filesystem::copy_file(pristine, m_path);
     ASSERT_EQ(ExecOnDatabase(m_path, sql), 0);
     _struct_cnt_info row = Listed();
     EXPECT_EQ(Read(row), idxdb::kOldMinuteRowNoTable);

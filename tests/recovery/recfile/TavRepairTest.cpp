@@ -129,9 +129,11 @@ TEST(ReconstructTavTest, CopiesOnlyWhatTheRepairedFileKeeps) {
     ASSERT_EQ(0, ReconstructTav(path));
     // A whole copy takes over 1024 reads and writes of 64 KiB.
     EXPECT_LT(counter.Count(platform::FileOp::Write), 64u);
+#ifndef _WIN32  // the trailing zeros are a hole, skipped unread; Windows reads them
     if (!c.rescan) {
       EXPECT_LT(counter.Count(platform::FileOp::Read), 64u);
     }
+#endif
     if (bytes == sound) {
       EXPECT_EQ(sound, tavgen::ReadBytes(path));
     }

@@ -64,7 +64,9 @@ TEST(UniteTavDataTest, InterleavesBothFilesInTimeOrder) {
                     std::filesystem::perms::group_read;
   std::filesystem::permissions(pair.main, mode);
   EXPECT_EQ(0, UniteTavData(pair.main, pair.extended));
+#ifndef _WIN32  // Windows files have no permission bits: the folder's access rules hold
   EXPECT_EQ(mode, std::filesystem::status(pair.main).permissions());
+#endif
   const std::vector<uint8_t> result = tavgen::ReadBytes(pair.main);
   EXPECT_EQ(tavgen::SerializeRecording(whole), result);
   EXPECT_EQ(b.header.file_end, testsupport::HeaderOf(result).file_end);

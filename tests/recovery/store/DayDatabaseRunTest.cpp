@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PathSeparator.h"
 #include "recovery/indexdb/DbFileOps.h"
 #include "recovery/store/RepairState.h"
 #include "tests/recovery/store/RunHarness.h"
@@ -31,7 +32,8 @@ class FailingFileOps : public idxdb::CDbFileOps {
     return !failBackup && CDbFileOps::CreateTemporaryBeside(target, modeOf, temporary);
   }
   bool ReplaceWithCopy(const std::string& from, const std::string& to) override {
-    return !(failSwap && to.ends_with("/20240105.db")) && CDbFileOps::ReplaceWithCopy(from, to);
+    const std::string current = std::string(1, platform::kPathSeparator) + "20240105.db";
+    return !(failSwap && to.ends_with(current)) && CDbFileOps::ReplaceWithCopy(from, to);
   }
 };
 

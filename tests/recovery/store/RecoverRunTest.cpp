@@ -337,7 +337,16 @@ TEST(RecoverRunTest, InsertFailureForTheSecondCameraFailsOnlyThatDay) {
   for (const _struct_item_info& item : run.UpdatesOf(0)) EXPECT_NE(item.strText, Reading(3));
   EXPECT_TRUE(Exists(paths[2]));
   EXPECT_EQ(ReadAll(run.DbPath(kDay)), before);
+#ifdef _WIN32
+  // Windows deletes no file that another program holds open: the unfinished
+  // new database stays, and the log says so.
+  EXPECT_EQ(Names(run.DayFolder(kDay)),
+            (std::vector<std::string>{"00001", "00002", "00003", "20240105.db", "20240105_new.db"}));
+  EXPECT_EQ(
+      run.Tool().LogLinesWith("[step:delete][path:" + run.DayFolder(kDay) + "\\20240105_new.db]").size(), 1u);
+#else
   EXPECT_EQ(Names(run.DayFolder(kDay)), (std::vector<std::string>{"00001", "00002", "00003", "20240105.db"}));
+#endif
   EXPECT_EQ(run.Tool().LogLinesWith("{3004}InsertCNTArray() [err:-1][date:20240105][CAMERA_00002]").size(),
             1u);
   EXPECT_EQ(run.Tool().LogLinesWith("{1012}SetFailedState").size(), 1u);
@@ -529,11 +538,12 @@ TEST(RecoverRunTest, PurgeWithoutAReadableConfigurationChangesNothing) {
     const auto paths = run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 120)});
     const std::string config = run.Tool().ConfigPath();
     std::filesystem::remove(config);
-    if (kind == "empty") std::ofstream(config).flush();
+    if (kind == "empty") std::ofstream(FsPath(config)).flush();
     if (kind == "folder") std::filesystem::create_directories(config);
     if (kind == "keys only") {
-      std::ofstream(config) << "[MAIN]\r\nRepairFolder=" << run.Save()
-                            << "\r\nRepairDate=RepairOK\r\n[CAMERA_00002]\r\nAddress=\r\n";
+      std::ofstream(FsPath(config), std::ios::binary)
+          << "[MAIN]\r\nRepairFolder=" << run.Save()
+          << "\r\nRepairDate=RepairOK\r\n[CAMERA_00002]\r\nAddress=\r\n";
     }
     run.process->m_bDeleteUnregistered = true;
     run.SelectDays({kDay});

@@ -30,8 +30,10 @@ struct Update {
 
 class RunHarness {
  public:
-  RunHarness() : m_save(m_tool.Path() + "/save") {
-    std::filesystem::create_directories(m_save);
+  // `saveName` (UTF-8) names the save folder inside the tool folder.
+  explicit RunHarness(const std::string& saveName = "save")
+      : m_save(platform::JoinPath(m_tool.Path(), saveName)) {
+    std::filesystem::create_directories(FsPath(m_save));
     // Built after the tool folder: its log objects take the program path.
     process = std::make_unique<CRecoverProcess>();
     process->m_strRecoverFolder = m_save;
@@ -53,7 +55,9 @@ class RunHarness {
   }
 
   std::string DayFolder(int day) const { return MakeStorePath(m_save, day, -1, -1, -1, ""); }
-  std::string DbPath(int day) const { return DayFolder(day) + "/" + std::to_string(day) + ".db"; }
+  std::string DbPath(int day) const {
+    return platform::JoinPath(DayFolder(day), std::to_string(day) + ".db");
+  }
 
   // One record per day, all selected in order.
   void SelectDays(const std::vector<int>& days) {

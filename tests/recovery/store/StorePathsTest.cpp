@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/PathSeparator.h"
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/StartOptions.h"
@@ -26,6 +27,8 @@ TEST(StorePaths, MakeStorePathStopsAtTheFirstAbsentLevel) {
       {20240105, 3, 7, 5, "", "/rec/tav_20240105/00003/07"},
       {20240105, 3, 7, -1, "1234", "/rec/tav_20240105/00003/07"},
   };
+  if (platform::kPathStyle == platform::PathStyle::Windows)
+    GTEST_SKIP() << "POSIX paths; StorePathsWin32Test holds the Windows form";
   for (const Case& c : cases)
     EXPECT_EQ(MakeStorePath("/rec", c.day, c.camera, c.hour, c.minute, c.id), c.expected);
 }
@@ -116,16 +119,25 @@ TEST_F(ConfiguredFolderTest, IndexRootInBothPathStyles) {
             "C:\\Tool\\index\\D\\Rec\\Main");
   EXPECT_EQ(MakeIndexRootIn("C:\\Tool\\", "E:\\x\\y", PathStyle::Windows), "C:\\Tool\\index\\E\\x\\y");
   EXPECT_EQ(MakeIndexRootIn("/opt/tav/", "/srv/rec/main", PathStyle::Posix), "/opt/tav/index/srv/rec/main");
-  platform::SetModuleFilePathForTesting("/opt/tav/Rebuild4");
-  EXPECT_EQ(MakeIndexRoot("/srv/rec/main"), "/opt/tav/index/srv/rec/main");
+  // The program's own style (on Windows in StorePathsWin32Test).
+  if (platform::kPathStyle == PathStyle::Posix) {
+    platform::SetModuleFilePathForTesting("/opt/tav/Rebuild4");
+    EXPECT_EQ(MakeIndexRoot("/srv/rec/main"), "/opt/tav/index/srv/rec/main");
+  }
 }
 
 TEST_F(ConfiguredFolderTest, ChooseIndexRootFollowsItsRules) {
   testsupport::TempFolder root;
-  platform::SetModuleFilePathForTesting(root / "tool/Rebuild4");
+  platform::SetModuleFilePathForTesting(platform::JoinPath(root / "tool", "Rebuild4"));
   std::string save = root / "save";
   std::string index = MakeIndexRoot(save);
+#ifdef _WIN32
+  std::string saveWithoutColon = save;
+  saveWithoutColon.erase(1, 1);  // "C:\..." below the index is "C\..."
+  ASSERT_EQ(index, root / ("tool\\index\\" + saveWithoutColon));
+#else
   ASSERT_EQ(index, root / "tool/index" + save);
+#endif
   MakeFolder(save);
 
   EXPECT_EQ(ChooseIndexRoot(save), save);  // nothing anywhere, not configured

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PathSeparator.h"
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
 #include "recovery/common/Config.h"
@@ -22,10 +23,10 @@ class ToolFolder {
   ToolFolder() {
     m_path = MakeTempFolder("rbrun.").string();
     if (m_path.empty()) ADD_FAILURE() << "no temporary folder";
-    std::filesystem::create_directories(m_path + "/etc");
-    std::ofstream(m_path + "/Rebuild4") << "program";
-    std::ofstream(ConfigPath()) << "[MAIN]\r\nLogFileMax=30\r\n";
-    platform::SetModuleFilePathForTesting(m_path + "/Rebuild4");
+    std::filesystem::create_directories(FsPath(platform::JoinPath(m_path, "etc")));
+    std::ofstream(FsPath(ProgramPath()), std::ios::binary) << "program";
+    std::ofstream(FsPath(ConfigPath()), std::ios::binary) << "[MAIN]\r\nLogFileMax=30\r\n";
+    platform::SetModuleFilePathForTesting(ProgramPath());
     g_strConfigPath = ConfigPath();
     g_bAutoMode = false;
   }
@@ -42,9 +43,14 @@ class ToolFolder {
   ToolFolder& operator=(const ToolFolder&) = delete;
 
   const std::string& Path() const { return m_path; }
-  std::string ConfigPath() const { return m_path + "/etc/config4.ini"; }
+  std::string ConfigPath() const {
+    return platform::JoinPath(platform::JoinPath(m_path, "etc"), "config4.ini");
+  }
+  std::string ProgramPath() const { return platform::JoinPath(m_path, "Rebuild4"); }
 
-  void AppendConfig(const std::string& text) const { std::ofstream(ConfigPath(), std::ios::app) << text; }
+  void AppendConfig(const std::string& text) const {
+    std::ofstream(FsPath(ConfigPath()), std::ios::app | std::ios::binary) << text;
+  }
 
   // A key of section MAIN, or "<absent>".
   std::string MainKey(const std::string& key) const {
@@ -56,7 +62,8 @@ class ToolFolder {
   // Every line of every log file, in file order.
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
-    const std::filesystem::path folder = m_path + "/logs/recover";
+    const std::filesystem::path folder =
+        FsPath(platform::JoinPath(platform::JoinPath(m_path, "logs"), "recover"));
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
       std::ifstream in(entry.path());
