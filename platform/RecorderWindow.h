@@ -93,7 +93,7 @@ class WindowEndpoint {
   // Waits up to `timeoutMs` (-1 forever) for one message from a peer of the
   // same user; peers of other users and peers that send nothing valid are
   // dropped. False when the time is up.
-  bool Receive(ReceivedMessage& message, int timeoutMs);
+  bool Receive(ReceivedMessage& received, int timeoutMs);
 
   const std::string& WindowClass() const { return m_class; }
 
