@@ -117,8 +117,7 @@ void CollectDatabaseFiles(const std::string& folder, std::vector<std::string>& l
   }
   const size_t slash = folder.find_last_of('/');
   const size_t dot = folder.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-      folder.compare(dot, std::string::npos, ".db") == 0) {
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && folder.ends_with(".db")) {
     list.push_back(folder);
   }
 }
@@ -149,10 +148,12 @@ void DeleteOrphanDatabases(const std::string& indexFolder, CRecoverLog& log) {
     // Making the folder proves that its drive and parent are present: only
     // then is the recording folder truly gone rather than merely offline.
     if (::mkdir(recordingFolder.c_str(), 0755) != 0) continue;
-    ::rmdir(recordingFolder.c_str());
+    (void)::rmdir(recordingFolder.c_str());  // the empty folder just made
     log.WriteLog("RecoverDlg", __LINE__, 1, 1, -1, -1, "{0000}delete db [%s] because no save folder [%s]",
                  database.c_str(), recordingFolder.c_str());
-    ::unlink(database.c_str());
-    ::rmdir(database.substr(0, database.find_last_of('/')).c_str());
+    // A database that stays is found again when the next run ends; its folder
+    // goes only when it is empty.
+    (void)::unlink(database.c_str());
+    (void)::rmdir(database.substr(0, database.find_last_of('/')).c_str());
   }
 }
