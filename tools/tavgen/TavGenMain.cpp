@@ -133,8 +133,7 @@ int WriteStoreTree(const std::string& root, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-    std::fputs(kUsage, stdout);
-    return 0;
+    return std::fputs(kUsage, stdout) >= 0 ? 0 : 1;
   }
   if (argc < 3) return Fail("missing command or path", nullptr);
   const std::string command = argv[1];
