@@ -90,7 +90,7 @@ void BM_PlainInsertCnt(benchmark::State& state) {
       bench::MakeMinuteRows(static_cast<int>(state.range(0)) / kMinutesPerRecording, kMinutesPerRecording);
   BenchDay day(0, false);
   CRcvDataBaseManager manager;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop form
     state.PauseTiming();
     day.Initialize(manager);  // the same fresh new database the tool writes into
     state.ResumeTiming();
@@ -128,7 +128,7 @@ BENCHMARK(BM_MergeFast)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 void BM_PlainInsertIdx(benchmark::State& state) {
   BenchDay day(static_cast<int>(state.range(0)), false);
   CRcvDataBaseManager manager;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop form
     state.PauseTiming();
     day.Initialize(manager);
     state.ResumeTiming();
@@ -178,7 +178,7 @@ BENCHMARK(BM_DayWorkFast)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMill
 void BM_PlainInsertDay(benchmark::State& state) {
   BenchDay day(static_cast<int>(state.range(0)), false);
   CRcvDataBaseManager manager;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop form
     state.PauseTiming();
     day.Initialize(manager);
     state.ResumeTiming();

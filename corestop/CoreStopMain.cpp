@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   environment.initClassLibrary = [&] { return corestop::StartQtApplication(argc, argv, app); };
   environment.writeLine = [](const std::string& line) {
     std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
+    (void)std::fflush(stdout);  // standard output is the only place that could say it failed
   };
   int exitCode = corestop::RunCoreStop(environment);
   platform::SetMessageBoxHandler({});

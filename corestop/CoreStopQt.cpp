@@ -79,7 +79,7 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, unsign
 
 int WriteMessageToStandardOutput(const std::string& text, const std::string&, unsigned) {
   std::fprintf(stdout, "%s\n", text.c_str());
-  std::fflush(stdout);
+  (void)std::fflush(stdout);  // standard output is the only place that could say it failed
   return platform::kMessageBoxOk;
 }
 

@@ -18,7 +18,8 @@ const std::string kKeyPath = std::string("HKEY_CURRENT_USER\\") + platform::kRec
 void QueryThroughKey(const fuzz::ScratchFolder& folder, const uint8_t* data, size_t size) {
   const std::string path = folder.Write("registry.reg", data, size);
   if (path.empty()) return;
-  ::setenv("TAV4_REGISTRY_FILE", path.c_str(), 1);
+  // A fuzz target runs on one thread.
+  ::setenv("TAV4_REGISTRY_FILE", path.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
   std::unique_ptr<platform::RegistryKey> key;
   if (platform::OpenUserKeyForRead(platform::kRecorderRegistryKey, key) == platform::kRegOk) {
     platform::RegValue value;
@@ -33,6 +34,7 @@ void QueryThroughKey(const fuzz::ScratchFolder& folder, const uint8_t* data, siz
                       value.type == platform::RegType::Dword && value.dword == 3),
                  "a written DWORD reads back through the key");
   }
+  // NOLINTNEXTLINE(concurrency-mt-unsafe)
   ::setenv("TAV4_REGISTRY_FILE", (fuzz::ProcessFolder() + "/registry.reg").c_str(), 1);
 }
 

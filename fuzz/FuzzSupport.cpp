@@ -31,8 +31,11 @@ struct ProcessFolderOwner {
   ProcessFolderOwner() {
     path = MakeTemporaryFolder(std::filesystem::temp_directory_path().string(), "rbfuzz_");
     platform::SetModuleFilePathForTesting(path + "/Rebuild4");
-    ::setenv("TAV4_REGISTRY_FILE", (path + "/registry.reg").c_str(), 1);
+    // Before the target's first input: one thread.
+    ::setenv("TAV4_REGISTRY_FILE", (path + "/registry.reg").c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
   }
+  ProcessFolderOwner(const ProcessFolderOwner&) = delete;
+  ProcessFolderOwner& operator=(const ProcessFolderOwner&) = delete;
   ~ProcessFolderOwner() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
@@ -87,8 +90,7 @@ std::vector<uint8_t> JoinTwo(const std::vector<uint8_t>& first, const std::vecto
   return joined;
 }
 
-void Expect(bool condition, const char* what) {
-  if (condition) return;
+void ExpectationFailed(const char* what) {
   std::fprintf(stderr, "fuzz: expectation failed: %s\n", what);
   std::abort();
 }

@@ -47,6 +47,11 @@ std::vector<uint8_t> JoinTwo(const std::vector<uint8_t>& first, const std::vecto
 
 // Stops the process with a message when an expectation of the target fails,
 // so libFuzzer records it as a crash with the input.
-void Expect(bool condition, const char* what);
+[[noreturn]] void ExpectationFailed(const char* what);
+// Inline, so that the static analyser sees that a failed expectation ends
+// the run.
+inline void Expect(bool condition, const char* what) {
+  if (!condition) ExpectationFailed(what);
+}
 
 }  // namespace fuzz

@@ -24,10 +24,10 @@ constexpr Colour kBadge{46, 160, 67, 255};
 
 template <int W, int H>
 struct Canvas {
-  std::array<uint8_t, W * H * 4> pixels{};
+  std::array<uint8_t, static_cast<size_t>(W) * H * 4> pixels{};
   void Put(int x, int y, Colour c) {
     if (x < 0 || y < 0 || x >= W || y >= H) return;
-    uint8_t* p = &pixels[static_cast<size_t>((y * W + x) * 4)];
+    uint8_t* p = &pixels[(static_cast<size_t>(y) * W + x) * 4];
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;

@@ -42,6 +42,12 @@ bool MakeFolder(const std::string& path);
 // empty, not a folder, or could not be removed.
 bool RemoveEmptyFolder(const std::string& path);
 
+// Makes a new folder, readable by this user alone where the system has such
+// rights, in the system's folder for temporary files, named `prefix`
+// followed by a unique part; `path` receives its path. False when none
+// could be made.
+bool MakePrivateTemporaryFolder(const std::string& prefix, std::string& path);
+
 // Makes `folder` the process's current folder; false when it cannot be.
 bool SetCurrentFolder(const std::string& folder);
 

@@ -113,7 +113,7 @@ class WindowEndpoint {
   // same user; peers of other users and peers that send nothing valid are
   // dropped. False when the time is up. On Windows: a message sent from
   // another thread or posted to the window.
-  bool Receive(ReceivedMessage& message, int timeoutMs);
+  bool Receive(ReceivedMessage& received, int timeoutMs);
 
   const std::string& WindowClass() const { return m_class; }
 

@@ -185,10 +185,10 @@ bool RegistryDocument::ParseValueLine(const std::string& logical, Entry& entry) 
   }
   if (!data.empty() && data[0] == '"') {
     size_t end = 0;
-    std::string text;
-    if (!ReadQuoted(data, end, text) || end != data.size()) return false;
+    std::string unquoted;
+    if (!ReadQuoted(data, end, unquoted) || end != data.size()) return false;
     entry.value.type = RegType::String;
-    entry.value.text = text;
+    entry.value.text = unquoted;
     return true;
   }
   if (data.rfind("dword:", 0) == 0) {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -63,7 +64,7 @@ struct Measure {
 // Runs `work` in a child; its wall time, CPU time and peak resident memory.
 Measure InChild(const std::function<bool()>& work) {
   Measure m;
-  std::fflush(nullptr);
+  (void)std::fflush(nullptr);  // the child must not write the parent's buffered output again
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) ::_exit(work() ? 0 : 1);
@@ -87,29 +88,38 @@ bool DropCaches() {
   return static_cast<bool>(drop);
 }
 
+// A whole decimal number; false for anything else.
+bool ParseNumber(const char* text, int& value) {
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, value);
+  return error == std::errc() && stop == end && stop != text;
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
   std::string scaleName = "S";
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scaleName = argv[++i];
   if (!storebench::ScaleByName(scaleName, o.scale)) return false;
+  bool numbers = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--scale" && hasValue) ++i;
-    else if (arg == "--cameras" && hasValue) o.scale.cameras = std::atoi(argv[++i]);
-    else if (arg == "--minutes" && hasValue) o.scale.minutes = std::atoi(argv[++i]);
-    else if (arg == "--interval-ms" && hasValue) o.scale.interval_ms = std::atoi(argv[++i]);
+    else if (arg == "--cameras" && hasValue) numbers = ParseNumber(argv[++i], o.scale.cameras) && numbers;
+    else if (arg == "--minutes" && hasValue) numbers = ParseNumber(argv[++i], o.scale.minutes) && numbers;
+    else if (arg == "--interval-ms" && hasValue)
+      numbers = ParseNumber(argv[++i], o.scale.interval_ms) && numbers;
     else if (arg == "--root" && hasValue) o.root = argv[++i];
-    else if (arg == "--runs" && hasValue) o.runs = std::atoi(argv[++i]);
+    else if (arg == "--runs" && hasValue) numbers = ParseNumber(argv[++i], o.runs) && numbers;
     else if (arg == "--path" && hasValue) {
       if (!ParsePaths(argv[++i], o)) return false;
-    } else if (arg == "--days" && hasValue) o.days = std::atoi(argv[++i]);
+    } else if (arg == "--days" && hasValue) numbers = ParseNumber(argv[++i], o.days) && numbers;
     else if (arg == "--keep") o.keep = true;
     else if (arg == "--cold") o.cold = true;
     else return false;
   }
-  return o.scale.cameras > 0 && o.scale.minutes > 0 && o.scale.minutes <= 1440 && o.scale.interval_ms > 0 &&
-         o.runs > 0 && o.days > 0 && o.days <= 366;
+  return numbers && o.scale.cameras > 0 && o.scale.minutes > 0 && o.scale.minutes <= 1440 &&
+         o.scale.interval_ms > 0 && o.runs > 0 && o.days > 0 && o.days <= 366;
 }
 
 // One measurement; against the I/O floor (`floor`, when given) on wall and
@@ -118,8 +128,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 void Print(const char* what, const Measure& m, int64_t files, const Measure* floor,
            const Measure* inFlight = nullptr) {
   std::printf("%-26s %s %9.3f s %9.0f files/s %9.1f us/file %9.3f s cpu %8ld KiB peak", what,
-              m.ok ? "  " : "!!", m.seconds, files / m.seconds, m.seconds * 1e6 / static_cast<double>(files),
-              m.cpuSeconds, m.peakKiB);
+              m.ok ? "  " : "!!", m.seconds, static_cast<double>(files) / m.seconds,
+              m.seconds * 1e6 / static_cast<double>(files), m.cpuSeconds, m.peakKiB);
   if (floor != nullptr && floor->seconds > 0 && floor->cpuSeconds > 0)
     std::printf("  %6.2f x floor (cpu %.2f x)", m.seconds / floor->seconds, m.cpuSeconds / floor->cpuSeconds);
   if (inFlight != nullptr && inFlight->seconds > 0)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/FileFaults.h"
@@ -39,7 +40,7 @@ std::string FolderOf(const std::string& path) {
 void SyncFolder(const std::string& folder) {
   if (InjectFault(FileOp::Open)) return;
   UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() >= 0 && !InjectFault(FileOp::Flush)) fsync(dir.Get());
+  if (dir.Get() >= 0 && !InjectFault(FileOp::Flush)) (void)fsync(dir.Get());
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
       fcntl(file.Get(), F_SETFL, O_RDONLY) != 0)
     return false;
-  std::vector<char> chunk(64 * 1024);
+  std::vector<char> chunk(size_t{64} * 1024);
   for (;;) {
     if (InjectFault(FileOp::Read)) return false;
     ssize_t n = read(file.Get(), chunk.data(), chunk.size());
@@ -68,10 +69,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
 bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& contents, unsigned newFileMode) {
   // A file reached through a symbolic link is replaced where it lies, and the link stays.
   std::string path = linkOrPath;
-  if (char* resolved = realpath(linkOrPath.c_str(), nullptr)) {
-    path = resolved;
-    std::free(resolved);
-  }
+  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(linkOrPath.c_str(), nullptr),
+                                                             &std::free);
+  if (resolved) path = resolved.get();
   std::string tempPath = TemporaryPatternBeside(path);
   std::vector<char> pattern(tempPath.begin(), tempPath.end());
   pattern.push_back('\0');
@@ -89,7 +89,8 @@ bool ReplaceFileAtomically(const std::string& linkOrPath, const std::string& con
     SyncFolder(FolderOf(path));
     return true;
   }
-  if (!InjectFault(FileOp::Delete)) unlink(tempPath.c_str());
+  // The write has failed and says so; removing its temporary file is all that is left to try.
+  if (!InjectFault(FileOp::Delete)) (void)unlink(tempPath.c_str());
   return false;
 }
 

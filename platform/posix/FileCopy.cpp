@@ -28,7 +28,7 @@ bool WriteAll(int fd, const char* data, size_t length) {
 }
 
 bool CopyContent(int from, int to) {
-  std::vector<char> buffer(64 * 1024);
+  std::vector<char> buffer(size_t{64} * 1024);
   for (;;) {
     if (InjectFault(FileOp::Read)) return false;
     ssize_t n = ::read(from, buffer.data(), buffer.size());
@@ -57,7 +57,7 @@ mode_t PermissionsOfCopy(const struct stat& source, const std::string& target) {
 void SyncFolderOf(const std::string& path) {
   if (InjectFault(FileOp::Open)) return;
   UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Valid() && !InjectFault(FileOp::Flush)) ::fsync(folder.Get());
+  if (folder.Valid() && !InjectFault(FileOp::Flush)) (void)::fsync(folder.Get());
 }
 
 // Flushes and closes the temporary file that `written` says was filled,
@@ -69,7 +69,8 @@ bool RenameIntoPlace(UniqueFd& file, bool written, const std::string& temporary,
   ok = ok && !InjectFault(FileOp::Rename) && ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     NoteFileError(target);
-    if (!InjectFault(FileOp::Delete)) ::unlink(temporary.c_str());
+    // The copy has failed and says so; removing its temporary file is all that is left to try.
+    if (!InjectFault(FileOp::Delete)) (void)::unlink(temporary.c_str());
     return false;
   }
   if (options.syncFolder) SyncFolderOf(target);
@@ -115,7 +116,7 @@ bool CreateTemporaryBeside(const std::string& target, const std::string& modeOf,
   const mode_t mode = ::stat(modeOf.c_str(), &source) == 0 ? PermissionsOfCopy(source, target) : 0644;
   if (::fchmod(file.Get(), mode) != 0 || !file.Close()) {
     NoteFileError(target);
-    ::unlink(pattern.c_str());
+    (void)::unlink(pattern.c_str());
     return false;
   }
   temporary = pattern;
@@ -127,7 +128,7 @@ bool InstallTemporary(const std::string& temporary, const std::string& target,
   UniqueFd file(InjectFault(FileOp::Open) ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.Valid()) {
     NoteFileError(target);
-    if (!InjectFault(FileOp::Delete)) ::unlink(temporary.c_str());
+    if (!InjectFault(FileOp::Delete)) (void)::unlink(temporary.c_str());
     return false;
   }
   return RenameIntoPlace(file, true, temporary, target, options);

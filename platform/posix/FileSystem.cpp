@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/FileFaults.h"
@@ -83,6 +84,15 @@ bool RenameFile(const std::string& from, const std::string& to) {
 bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
 bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+bool MakePrivateTemporaryFolder(const std::string& prefix, std::string& path) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      (base != nullptr && *base != '\0' ? std::string(base) : std::string("/tmp")) + "/" + prefix + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return false;  // made with mode 0700
+  path = pattern;
+  return true;
+}
 
 bool SetCurrentFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
 

@@ -17,7 +17,7 @@ constexpr int kCallTimeoutMs = 2000;
 // logind keeps the inhibitor while its file descriptor stays open.
 class LogindInhibitor : public SleepInhibitor {
  public:
-  explicit LogindInhibitor(QDBusUnixFileDescriptor fd) : m_fd(std::move(fd)) {}
+  explicit LogindInhibitor(const QDBusUnixFileDescriptor& fd) : m_fd(fd) {}
 
  private:
   QDBusUnixFileDescriptor m_fd;

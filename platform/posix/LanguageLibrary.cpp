@@ -22,6 +22,9 @@ struct LanguageLibrary::Module {
   void* handle = nullptr;
   const TavLangResources* table = nullptr;
   std::string path;
+  Module() = default;
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
   ~Module() {
     if (handle != nullptr) dlclose(handle);
   }

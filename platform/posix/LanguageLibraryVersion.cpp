@@ -29,6 +29,7 @@ class FileReader {
   }
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
+  ~FileReader() = default;
 
   // Reads exactly `length` bytes at `offset`; false when they are not all there.
   bool Read(uint64_t offset, uint64_t length, void* out) const {
@@ -112,7 +113,7 @@ bool ReadFileVersionRecord(const std::string& path, FileVersionRecord& record) {
   if (!file.Read(section.offset, kRecordBytes, bytes)) return false;
   if (std::memcmp(bytes, kRecordMagic, sizeof(kRecordMagic)) != 0) return false;
   const unsigned char* field = bytes + sizeof(kRecordMagic);
-  for (int i = 0; i < 4; ++i) record.version[i] = Read16(field + 2 * i);
+  for (size_t i = 0; i < 4; ++i) record.version[i] = Read16(field + 2 * i);
   field += 8;
   record.hasTranslation = Read16(field) != 0;
   record.language = Read16(field + 2);

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 
-extern char** environ;
-
 namespace platform {
 namespace {
 
@@ -18,7 +16,9 @@ namespace {
   setsid();
   sigset_t none;
   sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The forked child has one thread, and between fork and exec only
+  // async-signal-safe calls are allowed: sigprocmask is one, pthread_sigmask not.
+  sigprocmask(SIG_SETMASK, &none, nullptr);  // NOLINT(concurrency-mt-unsafe)
   // Keep only the standard descriptors, as a program started without
   // inherited handles would.
   close_range(3, ~0U, 0);

@@ -97,7 +97,7 @@ int ConnectEndpoint(const std::string& path, bool probe, UniqueFd& connection) {
   int flags = SOCK_STREAM | SOCK_CLOEXEC | (probe ? SOCK_NONBLOCK : 0);
   UniqueFd fd(socket(AF_UNIX, flags, 0));
   if (fd.Get() < 0) return kWindowIoError;
-  int rc;
+  int rc = -1;
   do {
     rc = connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
   } while (rc != 0 && errno == EINTR);
@@ -262,14 +262,15 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::Create(const std::string& window
   struct stat existing {};
   if (lstat(path.c_str(), &existing) == 0) {
     if (!S_ISSOCK(existing.st_mode) || IsLiveEndpoint(path)) return nullptr;
-    unlink(path.c_str());  // stale endpoint of a recorder that died
+    (void)unlink(path.c_str());  // stale endpoint of a recorder that died; bind says if it stays
   }
   UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (listener.Get() < 0) return nullptr;
   if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return nullptr;
-  chmod(path.c_str(), 0600);
+  // Only narrows access further: the folder is private and every peer's user is checked.
+  (void)chmod(path.c_str(), 0600);
   if (listen(listener.Get(), 16) != 0) {
-    unlink(path.c_str());
+    (void)unlink(path.c_str());
     return nullptr;
   }
   rc = kWindowOk;
@@ -280,7 +281,7 @@ WindowEndpoint::WindowEndpoint(int listener, std::string path, std::string windo
     : m_listener(listener), m_path(std::move(path)), m_class(std::move(windowClass)) {}
 
 WindowEndpoint::~WindowEndpoint() {
-  unlink(m_path.c_str());
+  (void)unlink(m_path.c_str());  // a leftover is a stale endpoint, which the next window replaces
   close(m_listener);
 }
 

@@ -13,8 +13,6 @@
 
 #include "platform/PathSeparator.h"
 
-extern char** environ;
-
 namespace platform {
 namespace {
 

@@ -2,6 +2,8 @@
 // small file steps, on Windows.
 #include "platform/FileSystem.h"
 
+#include <cwchar>
+#include <random>
 #include <thread>
 
 #include "platform/FileFaults.h"
@@ -79,6 +81,26 @@ bool MakeFolder(const std::string& path) {
 }
 
 bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(win32::Widen(path).c_str()) != 0; }
+
+// The folder takes the access rules of the user's temporary folder, which
+// is the user's own.
+bool MakePrivateTemporaryFolder(const std::string& prefix, std::string& path) {
+  wchar_t base[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0 || length > MAX_PATH) return false;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t unique[16] = {};
+    swprintf(unique, 16, L"%08x", static_cast<unsigned>(random()));
+    const std::wstring candidate = std::wstring(base) + win32::Widen(prefix) + unique;
+    if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+      path = win32::Narrow(candidate);
+      return true;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  return false;
+}
 
 bool SetCurrentFolder(const std::string& folder) {
   return !folder.empty() && SetCurrentDirectoryW(win32::Widen(folder).c_str()) != 0;

@@ -21,7 +21,7 @@ constexpr const char* kCameraPrefix = "CAMERA_";
 platform::LockRetry g_lockRetry;
 
 struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
+  void operator()(FILE* file) const { (void)std::fclose(file); }  // only read: closing loses nothing
 };
 
 bool IsStoredKey(const std::string& key) {

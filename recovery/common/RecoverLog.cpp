@@ -187,7 +187,7 @@ void CRecoverLog::DeleteOldLogFiles(const std::string& folder, const std::tm& no
     if (numbers[i] == today) continue;
     char name[32];
     std::snprintf(name, sizeof(name), "%08d.", numbers[i]);
-    unlink((folder + m_strLogPrefix + name + m_strLogExt).c_str());
+    (void)unlink((folder + m_strLogPrefix + name + m_strLogExt).c_str());  // tried again at the next pruning
   }
 }
 

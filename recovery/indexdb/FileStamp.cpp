@@ -15,7 +15,7 @@ namespace {
 constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
 
 struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  void operator()(std::FILE* file) const { (void)std::fclose(file); }  // only read: closing loses nothing
 };
 
 bool ReadHeader(const std::string& path, std::array<unsigned char, 100>& header) {

@@ -41,10 +41,10 @@ bool COldMinuteReserves::Load(sqlite3* db) {
   if (!IsPlainTable(db, kCntTableName, kCreateCntTableSql)) return false;
   SqliteStatement stmt;
   if (stmt.Prepare(db, kSelectOldReservesSql) != SQLITE_OK) return false;
-  int rc;
+  int rc = SQLITE_ROW;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
-    Minute m;
-    int32_t camId;
+    Minute m{};
+    int32_t camId = 0;
     const ColumnValue recId = stmt.Column(0);
     if (recId.Type() != SQLITE_TEXT || !ReadKeyInteger(stmt.Column(1), camId) ||
         !ReadKeyInteger(stmt.Column(2), m.hour) || !ReadKeyInteger(stmt.Column(3), m.minute))
@@ -165,7 +165,7 @@ bool COldMinuteReserves::Find(std::string_view recId, int32_t camId, int32_t hou
 
 bool COldMinuteReserves::StoreText(std::string_view text, uint32_t& offset) {
   if (m_texts.size() + text.size() > std::numeric_limits<uint32_t>::max()) return false;
-  if (m_texts.capacity() == 0) m_texts.reserve(64 * 1024);
+  if (m_texts.capacity() == 0) m_texts.reserve(size_t{64} * 1024);
   offset = static_cast<uint32_t>(m_texts.size());
   m_texts.append(text);
   return true;

@@ -58,7 +58,7 @@ bool ReadOldRecordings(const std::string& bakDbPath, COldRecordings& out) {
   if (!IsPlainTable(db.get(), kIdxTableName, kCreateIdxTableSql)) return false;
   SqliteStatement stmt;
   if (stmt.Prepare(db.get(), SelectOldIdxRowsSql()) != SQLITE_OK) return false;
-  int rc;
+  int rc = SQLITE_ROW;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     if (!HasLookupKey(stmt)) continue;
     out.rows().emplace_back();

@@ -43,7 +43,7 @@ bool IsPlainTable(sqlite3* db, const char* table, const char* createSql) {
   SqliteStatement master;
   if (master.Prepare(db, "SELECT type,tbl_name,sql FROM sqlite_master;") != SQLITE_OK) return false;
   int tables = 0;
-  int rc;
+  int rc = SQLITE_ROW;
   while ((rc = master.Step()) == SQLITE_ROW) {
     if (Lower(master.ColumnText(1)) != table) continue;
     if (master.ColumnText(0) != "table" ||

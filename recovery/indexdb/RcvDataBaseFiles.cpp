@@ -144,9 +144,10 @@ int CRcvDataBaseManager::CancelDataBase() {
     // database stays as it is; only the unfinished new database goes.
     if (!RemoveDayFile(m_strNewDBPath, failedPath))
       result = SwapFailed("CancelDataBase", "delete", failedPath);
-  } else if (IsCurrentAsBackedUp()) {
+  } else if (IsCurrentAsBackedUp()) {  // NOLINT(bugprone-branch-clone)
     // The run never writes the current database, so it is normally still
-    // the file that was backed up: it stays byte for byte.
+    // the file that was backed up: it stays byte for byte. It ends as a
+    // restored day does (the last branch), for its own reason.
     RemoveWorkFiles("CancelDataBase");
   } else if (!RemoveJournalFiles(m_strDBPath, failedPath)) {
     result = SwapFailed("CancelDataBase", "delete", failedPath);

@@ -84,7 +84,8 @@ int CRcvDataBaseManager::InsertRowsInTransaction(const RowInsertion& insertion, 
   // CancelDataBase deletes the new database; FinalizeDataBase installs it
   // only after every insertion and the merge succeeded in the same run; and
   // the next run of an interrupted day deletes it before it starts.
-  sqlite3_exec(db.get(), "PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);
+  // Should this fail, the journal stays on disk, which is only safer.
+  (void)sqlite3_exec(db.get(), "PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);
   idxdb::SqliteStatement stmt;
   int rc = stmt.Prepare(db.get(),
                         idxdb::InsertStatement(insertion.table, insertion.columns, insertion.columnCount));
@@ -143,8 +144,10 @@ int CRcvDataBaseManager::EndFailedInsertion(idxdb::SqliteConnection& db, idxdb::
                                             const RowInsertion& insertion, size_t rowCount, int result) {
   stmt.Reset();
   // SQLite may have rolled the transaction back itself (a full disk, an I/O
-  // error); otherwise nothing of it may stay.
-  if (sqlite3_get_autocommit(db.get()) == 0) sqlite3_exec(db.get(), "ROLLBACK;", nullptr, nullptr, nullptr);
+  // error); otherwise nothing of it may stay. Closing the connection below
+  // rolls back what a failed ROLLBACK left.
+  if (sqlite3_get_autocommit(db.get()) == 0)
+    (void)sqlite3_exec(db.get(), "ROLLBACK;", nullptr, nullptr, nullptr);
   FinalizeLogged(stmt);
   CloseLogged(db);
   return NotCommitted(insertion, rowCount, result);

@@ -46,7 +46,7 @@ bool SumMinuteRows(sqlite3* db, std::vector<Accumulated>& out) {
   std::deque<Accumulated> sums;
   std::unordered_map<std::pair<std::string_view, int64_t>, size_t, KeyHash> index;
   size_t last = std::numeric_limits<size_t>::max();
-  int rc;
+  int rc = SQLITE_ROW;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     if (stmt.Column(0).Type() != SQLITE_TEXT) return false;
     for (int column = 1; column <= 5; ++column)

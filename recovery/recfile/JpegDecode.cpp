@@ -53,7 +53,7 @@ void ApplyOptions(jpeg_decompress_struct& cinfo, const _struct_jpeg_decode& deco
 void StoreRowPair(JSAMPARRAY rows, int components, int32_t width, bool grey, uint8_t* luma, uint8_t* cb,
                   uint8_t* cr) {
   for (int32_t r = 0; r < 2; ++r) {
-    for (int32_t x = 0; x < width; ++x) luma[r * width + x] = rows[r][x * components];
+    for (int32_t x = 0; x < width; ++x) luma[r * width + x] = rows[r][static_cast<ptrdiff_t>(x) * components];
   }
   for (int32_t x = 0; x + 1 < width; x += 2) {
     if (grey || components < 3) {
@@ -70,8 +70,8 @@ void StoreRowPair(JSAMPARRAY rows, int components, int32_t width, bool grey, uin
 }
 
 struct DecodeState {
-  jpeg_decompress_struct cinfo;
-  DecodeErrorManager error;
+  jpeg_decompress_struct cinfo{};
+  DecodeErrorManager error{};
   uint8_t* volatile picture = nullptr;  // read again after a jump back
 };
 
@@ -125,8 +125,8 @@ int RunDecode(DecodeState& state, _struct_jpeg_decode& decode) {
     jpeg_read_scanlines(&cinfo, &rows[0], 1);
     jpeg_read_scanlines(&cinfo, &rows[1], 1);
     const int32_t chromaOffset = (y / 2) * (width / 2);
-    StoreRowPair(rows, components, width, decode.grey == 1, picture + y * width, cbPlane + chromaOffset,
-                 crPlane + chromaOffset);
+    StoreRowPair(rows, components, width, decode.grey == 1, picture + static_cast<ptrdiff_t>(y) * width,
+                 cbPlane + chromaOffset, crPlane + chromaOffset);
   }
   // The last row of an odd height is read and dropped, so the library
   // sees every row delivered and finishes cleanly.

@@ -119,7 +119,7 @@ TavVideoKind VideoKindOfCodec(int codec) {
 }
 
 TavVideoKind ProbedVideoKindOfCodec(uint8_t codec) {
-  const int code = static_cast<int8_t>(codec);
+  const int code = codec < 128 ? codec : codec - 256;  // a signed byte on disk
   if (code < static_cast<int>(TavCodec::H264)) return VideoKindOfCodec(code);
   return TavVideoKind::H264;
 }

@@ -86,7 +86,7 @@ Step MergeTables(const std::vector<Entry>& a, const CTavFile& fileA, int64_t are
   size_t j = 0;
   while (i < a.size() || j < b.size()) {
     const bool takeA = j == b.size() || (i < a.size() && a[i].time <= b[j].time);
-    Step step;
+    Step step = Step::Done;
     if (takeA) {
       if (j < b.size() && i < a.size() && a[i].time == b[j].time) ++j;
       step = TakeEntry(a[i++], fileA, areaA, result, resultArea, running, rows);

@@ -1,15 +1,7 @@
 #include "recovery/store/StoreFiles.h"
 
 #include "platform/FileCopy.h"
-#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
-
-namespace {
-
-using platform::FileOp;
-using platform::InjectFault;
-
-}  // namespace
 
 bool PathExists(const std::string& path) { return platform::EntryExists(path); }
 

@@ -1,8 +1,8 @@
 #include "recovery/store/StoreLock.h"
 
 #include <cerrno>
-#include <cstring>
 
+#include "platform/FileError.h"
 #include "platform/PathSeparator.h"
 
 std::string StoreLockPath(const std::string& saveFolder) {
@@ -46,5 +46,5 @@ std::string StoreBusyText(const std::string& saveFolder) {
 
 std::string StoreLockFailedText(const std::string& saveFolder, int error) {
   return "The save folder cannot be locked for the recovery (" + StoreLockPath(saveFolder) + ": " +
-         std::strerror(error) + "). Nothing was changed.";
+         platform::SystemErrorText(error) + "). Nothing was changed.";
 }

@@ -18,6 +18,7 @@ class CCheckListCtrl : public QTableView {
   Q_OBJECT
  public:
   explicit CCheckListCtrl(QWidget* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(CCheckListCtrl)
   ~CCheckListCtrl() override;
 
   CCheckListModel& Model() { return m_list; }

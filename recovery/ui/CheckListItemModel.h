@@ -18,6 +18,7 @@ class CheckListItemModel : public QAbstractTableModel, public CCheckListModel::O
   Q_OBJECT
  public:
   CheckListItemModel(CCheckListModel& list, QObject* parent);
+  Q_DISABLE_COPY_MOVE(CheckListItemModel)
   ~CheckListItemModel() override;
 
   void SetColumns(std::vector<ListColumn> columns);

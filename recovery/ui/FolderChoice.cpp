@@ -141,10 +141,12 @@ void DeleteOrphanDatabases(const std::string& indexFolder, CRecoverLog& log) {
     // Something already there (a link that leads nowhere) proves nothing.
     const std::string probe = WithoutTrailingSlash(recordingFolder);
     if (platform::EntryExists(probe) || !platform::MakeFolder(probe)) continue;
-    platform::RemoveEmptyFolder(probe);
+    (void)platform::RemoveEmptyFolder(probe);  // the empty folder just made
     log.WriteLog("RecoverDlg", __LINE__, 1, 1, -1, -1, "{0000}delete db [%s] because no save folder [%s]",
                  database.c_str(), recordingFolder.c_str());
-    platform::RemoveFile(database);
-    platform::RemoveEmptyFolder(database.substr(0, database.find_last_of(platform::kPathSeparator)));
+    // A database that stays is found again when the next run ends; its folder
+    // goes only when it is empty.
+    (void)platform::RemoveFile(database);
+    (void)platform::RemoveEmptyFolder(database.substr(0, database.find_last_of(platform::kPathSeparator)));
   }
 }

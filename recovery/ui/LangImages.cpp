@@ -11,7 +11,8 @@ QImage ToImage(const platform::LangImage& image) {
       image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
     return {};
   }
-  QImage copy(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
+  QImage copy(image.rgba.data(), image.width, image.height, static_cast<qsizetype>(image.width) * 4,
+              QImage::Format_RGBA8888);
   return copy.copy();  // own the pixels
 }
 

@@ -23,6 +23,7 @@ class CRecoverDlg : public QDialog, public IRecoverDlgView {
   Q_OBJECT
  public:
   explicit CRecoverDlg(RecoverDlgServices services, QWidget* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(CRecoverDlg)
   ~CRecoverDlg() override;  // the dialog's destruction: cancel, wait, release, restart
 
   // The folder chooser; tests replace it (an empty function restores Qt's).

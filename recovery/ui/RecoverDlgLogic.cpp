@@ -27,7 +27,7 @@ constexpr int kNothingToDoExitMs = 3000;
 int CameraNumberOfSection(const std::string& section) {
   const std::string prefix = "CAMERA_";
   if (section.size() <= prefix.size()) return 0;
-  return std::atoi(section.c_str() + prefix.size());
+  return DigitStringToInt(section.substr(prefix.size()));  // camera sections end in digits only
 }
 
 std::string WithoutTrailingSeparator(std::string folder) {

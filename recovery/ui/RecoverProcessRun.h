@@ -8,6 +8,8 @@
 class CRecoverProcessRun : public IRecoverRun {
  public:
   explicit CRecoverProcessRun(StatusTextSource texts);
+  CRecoverProcessRun(const CRecoverProcessRun&) = delete;
+  CRecoverProcessRun& operator=(const CRecoverProcessRun&) = delete;
   // Cancels a run still going and waits for its worker.
   ~CRecoverProcessRun() override;
 

@@ -30,10 +30,10 @@ TEST(DialogUnits, ConvertLikeTheDialogManager) {
 namespace {
 
 struct ButtonCase {
-  const char* name;
-  void (CautorunActions::*handler)();
-  std::string (*target)();
-  int shellResult;
+  const char* name = nullptr;
+  void (CautorunActions::*handler)() = nullptr;
+  std::string (*target)() = nullptr;
+  int shellResult = 0;
   std::optional<int> expectedString;  // string id shown, or none
 };
 

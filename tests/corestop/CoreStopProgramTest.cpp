@@ -49,7 +49,7 @@ ProgramResult RunProgram(const fs::path& program) {
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   size_t start = 0;
-  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+  for (size_t end = 0; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
     result.lines.push_back(output.substr(start, end - start));
   if (start < output.size()) result.lines.push_back(output.substr(start));
   return result;

@@ -22,8 +22,6 @@
 #include "platform/Registry.h"
 #include "tests/support/TempFolder.h"
 
-extern char** environ;
-
 namespace testsupport {
 
 namespace fs = std::filesystem;

@@ -28,7 +28,7 @@ TEST(FileVersion, DamagedFilesGiveTheEmptyText) {
   ASSERT_GT(image.size(), 64u);
 
   struct Damage {
-    const char* name;
+    const char* name = nullptr;
     std::function<void(std::string&)> apply;
   };
   const Damage kDamages[] = {

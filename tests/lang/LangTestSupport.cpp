@@ -66,7 +66,7 @@ FakeRecorder::FakeRecorder(const std::string& record, const std::vector<std::str
   std::vector<char*> argv;
   for (auto& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  m_pid = fork();
+  m_pid = fork();  // NOLINT(cppcoreguidelines-prefer-member-initializer): once the arguments are ready
   if (m_pid == 0) {
     execv(argv[0], argv.data());
     _exit(127);

@@ -15,7 +15,7 @@ std::string ToolLibrary(const std::string& name) { return std::string(RB_TOOL_DI
 
 // Pixel (x, y) of an image as 0xRRGGBBAA.
 uint32_t Pixel(const LangImage& image, int x, int y) {
-  const uint8_t* p = &image.rgba[static_cast<size_t>((y * image.width + x) * 4)];
+  const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 

@@ -30,7 +30,10 @@ struct ProfileCase {
 class ProfileFaultTest : public ::testing::TestWithParam<std::tuple<ProfileCase, bool>> {};
 
 TEST_P(ProfileFaultTest, ConfigIsTheOldOrTheNewFile) {
-  const auto& [profileCase, sticky] = GetParam();
+  // Not a structured binding: a lambda below uses the case, and clang
+  // before 16 (clang-tidy 14 included) cannot capture one.
+  const ProfileCase& profileCase = std::get<0>(GetParam());
+  const bool sticky = std::get<1>(GetParam());
   testsupport::TempFolder folder;
   const std::string path = folder / "config4.ini";
   auto prepare = [&] {

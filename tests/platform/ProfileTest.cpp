@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/Profile.h"
 #include "tests/support/TempFolder.h"
 
@@ -37,8 +39,8 @@ TEST_F(ProfileTest, ReadsStringsLikeTheSystem) {
                 "[MAIN]\r\n"
                 "Later=in the second MAIN block\r\n");
   struct Case {
-    const char* section;
-    const char* key;
+    const char* section = nullptr;
+    const char* key = nullptr;
     std::string expected;
   } cases[] = {
       {"MAIN", "SaveFolder", "D:\\Rec"},
@@ -81,10 +83,10 @@ TEST_F(ProfileTest, ReadsIntegersLikeTheSystem) {
 
 TEST_F(ProfileTest, WriteChangesExactlyOneKeyAndKeepsEveryOtherByte) {
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     std::string before;
-    const char* section;
-    const char* key;
+    const char* section = nullptr;
+    const char* key = nullptr;
     std::string after;
   } cases[] = {
       {"replace", "; c\r\n[MAIN]\r\nA=1\r\n repairdate = 2024 \r\nB=2\r\n", "main", "RepairDate",
@@ -103,7 +105,7 @@ TEST_F(ProfileTest, WriteChangesExactlyOneKeyAndKeepsEveryOtherByte) {
     std::string out;
     GetPrivateProfileStringA(c.section, c.key, "", out, m_file);
     EXPECT_EQ(out, "X") << c.name;
-    std::remove(m_file.c_str());
+    std::filesystem::remove(m_file);
   }
 }
 

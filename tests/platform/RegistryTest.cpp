@@ -115,7 +115,7 @@ TEST_F(RegistryTest, UnparseableFilesAreLeftAlone) {
   const std::string section = "[HKEY_CURRENT_USER\\SOFTWARE\\Korvane\\TAV4]\r\n";
   struct Case {
     std::string text;
-    bool keyInReadablePart;
+    bool keyInReadablePart = false;
   } cases[] = {
       {"not a registry file\r\n" + section, false},
       {std::string("\xFF\xFEW\0i\0n\0", 8), false},  // another encoding

@@ -59,7 +59,7 @@ class HostileEnvironmentTest : public ::testing::Test {
   std::string CodesLogged() const {
     std::set<std::string> codes;
     for (const std::string& line : m_tool.LogLines()) {
-      const size_t at = line.find("{");
+      const size_t at = line.find('{');
       if (at != std::string::npos && line.size() > at + 5 && (line[at + 1] == '2' || line[at + 1] == '3'))
         codes.insert(line.substr(at, 6));
     }
@@ -195,7 +195,7 @@ class LockHolder {
       (void)!::write(toParent[1], &ready, 1);
       char end = 0;
       (void)!::read(toChild[0], &end, 1);
-      sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+      (void)sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);  // closing rolls back anyway
       sqlite3_close(db);
       ::_exit(0);
     }
@@ -206,6 +206,8 @@ class LockHolder {
     m_locked = ::read(toParent[0], &ready, 1) == 1 && ready == 'y';
     ::close(toParent[0]);
   }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
   ~LockHolder() { Release(); }
   bool Locked() const { return m_locked; }
   void Release() {
@@ -489,10 +491,7 @@ TEST_F(HostileEnvironmentTest, DayFolderWithAHundredThousandEntriesIsRebuiltInBo
     done = true;
     watchdog.join();
   }
-  const auto seconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-          .count() /
-      1000.0;
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "day folder with " << entries << " entries rebuilt in " << seconds << " s\n";
   ASSERT_EQ(exitCode, 0) << ReadText(Output());
   EXPECT_EQ(ReadDayTables(DayDatabasePath(save, day)), s_reference->referenceDays[day]);

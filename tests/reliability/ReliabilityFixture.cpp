@@ -213,7 +213,7 @@ ToolProcess::ToolProcess(const std::string& toolDir, const std::vector<std::stri
                          const std::string& outputPath, const Setup& setup) {
   std::vector<std::string> all{TAVRECOVER_PROGRAM, "--tool-dir", toolDir};
   all.insert(all.end(), args.begin(), args.end());
-  m_pid = ::fork();
+  m_pid = ::fork();  // NOLINT(cppcoreguidelines-prefer-member-initializer): once the arguments are ready
   if (m_pid != 0) return;
   const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
   if (out >= 0) {

@@ -54,9 +54,9 @@ std::vector<tavgen::StoreRecording> Recordings() {
 // Every repair cuts the file. Gives the damaged paths.
 std::vector<std::string> WriteDamagedStore(RunHarness& run) {
   const std::vector<std::string> paths = run.Write(Recordings());
-  const std::vector<std::string> damaged = {MakeStorePath(run.Save(), kDay, 1, 10, 16, "20240105101500"),
-                                            MakeStorePath(run.Save(), kDay, 2, 10, 16, "20240105101500_01"),
-                                            MakeStorePath(run.Save(), kDay, 3, 11, 20, "20240105112000")};
+  std::vector<std::string> damaged = {MakeStorePath(run.Save(), kDay, 1, 10, 16, "20240105101500"),
+                                      MakeStorePath(run.Save(), kDay, 2, 10, 16, "20240105101500_01"),
+                                      MakeStorePath(run.Save(), kDay, 3, 11, 20, "20240105112000")};
   for (const std::string& path : damaged) {
     EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
     testsupport::Damage(path, tavgen::Damage::TrailingBytes, 300);

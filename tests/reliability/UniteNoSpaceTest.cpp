@@ -23,6 +23,8 @@ struct Folder {
     path = testsupport::MakeTempFolder("rbunite.").string();
     if (path.empty()) ADD_FAILURE() << "no temporary folder";
   }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
   ~Folder() {
     std::error_code ignored;
     fs::remove_all(path, ignored);
@@ -63,7 +65,7 @@ TEST(UniteNoSpaceTest, KeepsBothFilesWhenOnlyTheUnitedFileCannotBeWritten) {
     ASSERT_EQ(tavgen::WriteRecording(main, tavgen::MakeRecording(spec)), 0);
     spec.video_count = extendedEntries;
     spec.seed = 9;
-    spec.start += 500 * 10000;  // half a second later, in FILETIME units
+    spec.start += TavFileTime{500} * 10000;  // half a second later, in FILETIME units
     ASSERT_EQ(tavgen::WriteRecording(extended, tavgen::MakeRecording(spec)), 0);
     const auto mainBytes = tavgen::ReadBytes(main);
     const auto extendedBytes = tavgen::ReadBytes(extended);

@@ -13,6 +13,7 @@
 //
 // On Windows the same program, built as tavcore4.exe and tav4.exe, opens real
 // top-level windows of the recorder's classes and titles.
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +41,24 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return value != nullptr && *value != '\0' ? std::string(value) : fallback;
 }
 
+// `text` as a whole number of milliseconds; false (and a message) for text
+// that is none, so that a typing error does not become a delay of 0.
+bool ParseMilliseconds(const std::string& source, const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error == std::errc() && stop == end && !text.empty()) return true;
+  std::fprintf(stderr, "fakerecorder: %s takes whole milliseconds, not \"%s\"\n", source.c_str(),
+               text.c_str());
+  return false;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   options.recordFile = EnvOr("TAV4_FAKE_RECORDER_LOG", "");
-  options.delayMs = std::atoi(EnvOr("TAV4_FAKE_RECORDER_DELAY_MS", "0").c_str());
-  options.lifetimeMs = std::atoi(EnvOr("TAV4_FAKE_RECORDER_LIFETIME_MS", "60000").c_str());
+  if (!ParseMilliseconds("TAV4_FAKE_RECORDER_DELAY_MS", EnvOr("TAV4_FAKE_RECORDER_DELAY_MS", "0"),
+                         options.delayMs) ||
+      !ParseMilliseconds("TAV4_FAKE_RECORDER_LIFETIME_MS", EnvOr("TAV4_FAKE_RECORDER_LIFETIME_MS", "60000"),
+                         options.lifetimeMs))
+    return false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -56,9 +71,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--ready" && hasValue) {
       options.readyFile = argv[++i];
     } else if (arg == "--delay-ms" && hasValue) {
-      options.delayMs = std::atoi(argv[++i]);
+      if (!ParseMilliseconds(arg, argv[++i], options.delayMs)) return false;
     } else if (arg == "--lifetime-ms" && hasValue) {
-      options.lifetimeMs = std::atoi(argv[++i]);
+      if (!ParseMilliseconds(arg, argv[++i], options.lifetimeMs)) return false;
     } else {
       std::fprintf(stderr, "fakerecorder: unknown option %s\n", arg.c_str());
       return false;
@@ -70,8 +85,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 void Record(const std::string& file, const std::string& line) {
   if (file.empty()) return;
   if (FILE* out = std::fopen(file.c_str(), "ab")) {
-    std::fprintf(out, "%s\n", line.c_str());
-    std::fclose(out);
+    const bool written = std::fprintf(out, "%s\n", line.c_str()) >= 0;
+    // A lost line would show as a message the test never saw: say why.
+    if (std::fclose(out) != 0 || !written)
+      std::fprintf(stderr, "fakerecorder: cannot write %s\n", file.c_str());
   }
 }
 

@@ -59,7 +59,7 @@ std::vector<uint8_t> MakePixels(int width, int height, int index, uint32_t seed)
   const int squareY = (index * 5) % (height > 16 ? height - 16 : 1);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const int block = noise[static_cast<size_t>((y / 8) * blocksX + x / 8)];
+      const int block = noise[static_cast<size_t>(y / 8) * blocksX + x / 8];
       const bool inSquare = x >= squareX && x < squareX + 16 && y >= squareY && y < squareY + 16;
       uint8_t* pixel = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 3];
       auto clamp = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };

@@ -141,8 +141,7 @@ int main(int argc, char** systemArgv) {
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   char** argv = pointers.data();
   if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-    std::fputs(kUsage, stdout);
-    return 0;
+    return std::fputs(kUsage, stdout) >= 0 ? 0 : 1;
   }
   if (argc < 3) return Fail("missing command or path", nullptr);
   const std::string command = argv[1];

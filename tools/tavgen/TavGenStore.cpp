@@ -59,7 +59,7 @@ int AddDays(int day, int count) {
   const TavFileTime start = DayStart(day);
   if (start == 0) return -1;
   const TavTimeFields f = FileTimeToFields(AddMilliseconds(start, int64_t{count} * kMsPerDay));
-  return static_cast<int>(f.year * 10000 + f.month * 100 + f.day);
+  return static_cast<int>(f.year * 10000 + int64_t{f.month} * 100 + f.day);
 }
 
 std::string StoreFilePath(const std::string& root, int day, int camera, int hour, int minute,

@@ -1,7 +1,5 @@
 #include "tools/tavrecover/TavRecoverReport.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/FileSystem.h"
 #include "platform/PathSeparator.h"
 #include "recovery/common/Config.h"
 #include "recovery/recfile/TavFile.h"
@@ -27,10 +26,7 @@ namespace fs = std::filesystem;
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::string pattern = (ec ? fs::path("/tmp") : base).string() + "/tavrecover-report-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    if (!platform::MakePrivateTemporaryFolder("tavrecover-report-", m_path)) m_path.clear();
   }
   ~ScratchFolder() {
     std::error_code ec;

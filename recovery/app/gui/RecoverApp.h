@@ -22,6 +22,8 @@ class CRecoverApp {
  public:
   // `arguments` are the program's arguments without the program name.
   explicit CRecoverApp(std::vector<std::string> arguments);
+  CRecoverApp(const CRecoverApp&) = delete;
+  CRecoverApp& operator=(const CRecoverApp&) = delete;
   ~CRecoverApp();
 
   // The whole start-up and the dialog; always false (the process then ends).

@@ -14,8 +14,9 @@ struct OldCntRow {
   _struct_cnt_info row;
   std::optional<std::string> reserve01;
 
-  OldCntRow(const _struct_cnt_info& cnt)
-      : row(cnt), reserve01(cnt.reserve01) {}  // NOLINT: implicit on purpose
+  // Implicit on purpose: a list of plain rows is a list of old rows.
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  OldCntRow(const _struct_cnt_info& cnt) : row(cnt), reserve01(cnt.reserve01) {}
   OldCntRow(const _struct_cnt_info& cnt, std::optional<std::string> reserve)
       : row(cnt), reserve01(std::move(reserve)) {}
 };

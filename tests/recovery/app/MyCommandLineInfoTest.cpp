@@ -6,9 +6,9 @@
 namespace {
 
 struct Options {
-  int selectDate;
-  bool autoMode;
-  bool coreOnly;
+  int selectDate = 0;
+  bool autoMode = false;
+  bool coreOnly = false;
   std::string recoverPath;
   std::string plain;
 };

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "platform/ProgramPath.h"
@@ -94,7 +95,7 @@ TEST_F(RecoverLogTest, ZoneOffsetIsTheStandardOffset) {
   for (const Case& c : cases) {
     SetZone(c.zone);
     CRecoverLog log;
-    std::remove(TodaysFile().c_str());
+    std::filesystem::remove(TodaysFile());
     log.WriteLog("M", 1, 1, 1, -1, -1, "x");
     std::string line = ReadFile(TodaysFile());
     EXPECT_EQ(line.substr(0, 30), std::string("Jan/05/2024 07:03:09.045") + c.offset) << c.zone;
@@ -110,14 +111,14 @@ TEST_F(RecoverLogTest, LongMessagesAreCutTo1021Characters) {
   EXPECT_EQ(text.find("CAMERA"), std::string::npos);
 
   // A message that just fits leaves no room for the camera piece, which is cut away.
-  std::remove(TodaysFile().c_str());
+  std::filesystem::remove(TodaysFile());
   size_t head = Prefix("INF").size() + std::string("RecoverDlg(1),").size();
   log.WriteLog("RecoverDlg", 1, 1, 1, 3, 7, "%s", std::string(1021 - head - 5, 'm').c_str());
   text = ReadFile(TodaysFile());
   EXPECT_EQ(text.size(), 1023u);
   EXPECT_EQ(text.substr(1016), "[CAME\r\n");
 
-  std::remove(TodaysFile().c_str());
+  std::filesystem::remove(TodaysFile());
   log.WriteLog(std::string(300, 'M').c_str(), 1, 1, 1, -1, -1, "x");
   EXPECT_EQ(ReadFile(TodaysFile()), Prefix("INF") + std::string(255, 'M') + "(1),x\r\n");
 }
@@ -134,7 +135,7 @@ TEST_F(RecoverLogTest, ControlCharactersAreEscapedSoANameCannotForgeALine) {
                 "\\x09b\\x01\\x1F\\x7F\xE3\x81\x82.tav][CAMERA_00003]\r\n");
 
   // Escaped text counts against the room of the line like any other.
-  std::remove(TodaysFile().c_str());
+  std::filesystem::remove(TodaysFile());
   log.WriteLog("RecoverDlg", 1, 1, 1, 3, -1, "%s", std::string(600, '\n').c_str());
   const std::string text = ReadFile(TodaysFile());
   ASSERT_EQ(text.size(), 1023u);
@@ -148,7 +149,7 @@ TEST_F(RecoverLogTest, ThresholdFromTheRegistry) {
   } cases[] = {{nullptr, 1},          {"dword:00000000", 0}, {"dword:00000004", 4}, {"dword:00000005", 1},
                {"dword:ffffffff", 1}, {"\"3\"", 1},          {"hex:03,00,00,00", 1}};
   for (const Case& c : cases) {
-    std::remove((m_folder / "registry.reg").c_str());
+    std::filesystem::remove(m_folder / "registry.reg");
     if (c.data != nullptr) SetLogLevel(c.data);
     EXPECT_EQ(CRecoverLog().m_nLogLevel, c.threshold) << (c.data ? c.data : "none");
   }
@@ -182,8 +183,8 @@ class LogPruningTest : public RecoverLogTest {
   void MakeOlderFiles() {
     for (int day = 1; day <= 31; ++day) MakeFile(20231200 + day);
     MakeFile(20240101);
-    std::remove((LogFolder() + "/recover_log_20231201.txt").c_str());
-    std::remove((LogFolder() + "/recover_log_20231202.txt").c_str());  // 30 dated files left
+    std::filesystem::remove(LogFolder() + "/recover_log_20231201.txt");
+    std::filesystem::remove(LogFolder() + "/recover_log_20231202.txt");  // 30 dated files left
   }
   void MakeFile(int day) {
     WriteFile(LogFolder() + "/recover_log_" + std::to_string(day) + ".txt", "old\r\n");
@@ -231,7 +232,7 @@ TEST_F(LogPruningTest, LogFileMaxOfZeroOrLessKeepsTodaysFileWhole) {
   for (const char* max : {"0", "-3"}) {
     MakeOlderFiles();
     MakeFile(20240107);  // dated after today by a clock set back
-    std::remove(TodaysFile().c_str());
+    std::filesystem::remove(TodaysFile());
     WriteFile(m_folder / "etc/config4.ini", std::string("[MAIN]\r\nLogFileMax=") + max + "\r\n");
     CRecoverLog log;
     log.WriteLog("M", 1, 1, 1, -1, -1, "x");

@@ -28,7 +28,7 @@ class FaultyVfs {
   explicit FaultyVfs(std::vector<std::string> watched) {
     s_watched = std::move(watched);
     s_real = sqlite3_vfs_find(nullptr);
-    m_vfs = *s_real;
+    m_vfs = *s_real;  // NOLINT(cppcoreguidelines-prefer-member-initializer): a copy of the one found above
     m_vfs.zName = "faulty";
     m_vfs.szOsFile = static_cast<int>(sizeof(File)) + s_real->szOsFile;
     m_vfs.xOpen = Open;

@@ -190,8 +190,8 @@ TEST_F(DayBackupTest, DayWhoseBackupCannotBeTakenIsNotTouched) {
   const std::optional<std::string> before = Bytes(DbPath());
   const std::vector<std::string> withStaleJournal = {"20261216.db", "20261216_bak.db-journal"};
   const struct {
-    const char* failing;
-    const char* step;
+    const char* failing = nullptr;
+    const char* step = nullptr;
     std::vector<std::string> filesAfter;
   } cases[] = {{"temporary", "temporary file", withStaleJournal},
                {"delete", "delete", withStaleJournal},

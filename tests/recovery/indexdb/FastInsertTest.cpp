@@ -133,7 +133,7 @@ TEST(FastInsertTest, WriteFailuresEndBothInsertionsAlike) {
   refusedLock.lockError = SQLITE_BUSY;
   SqliteFaultPlan fullDisk;
   fullDisk.kinds = 0;
-  fullDisk.maxFileSize = 4 * 4096;  // the first insertions fit, the later ones do not
+  fullDisk.maxFileSize = int64_t{4} * 4096;  // the first insertions fit, the later ones do not
   for (const auto& [name, plan] : std::vector<std::pair<std::string, SqliteFaultPlan>>{
            {"broken writes", brokenWrites}, {"refused lock", refusedLock}, {"full disk", fullDisk}}) {
     SCOPED_TRACE(name);

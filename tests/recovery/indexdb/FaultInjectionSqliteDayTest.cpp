@@ -26,8 +26,6 @@ using idxdb::testing::OldCntRow;
 using idxdb::testing::PathsContaining;
 using idxdb::testing::QueryDatabase;
 using idxdb::testing::SqliteFaultPlan;
-using idxdb::testing::SqliteOp;
-using idxdb::testing::SqliteOps;
 using idxdb::testing::SqlRow;
 using idxdb::testing::WriteDayDatabase;
 using testsupport::FailEachSqliteOperation;

@@ -68,7 +68,10 @@ class SwapFaultTest : public ::testing::TestWithParam<std::tuple<Ending, bool>> 
 };
 
 TEST_P(SwapFaultTest, DayKeepsTheOldOrTheNewDatabase) {
-  const auto [ending, sticky] = GetParam();
+  // Not a structured binding: the lambdas below use both, and clang before
+  // 16 (clang-tidy 14 included) cannot capture one.
+  const Ending ending = std::get<0>(GetParam());
+  const bool sticky = std::get<1>(GetParam());
   const std::vector<std::string> allThree = {"20261216.db", "20261216_bak.db", "20261216_new.db"};
   int leftBackups = 0;
   const bool finalize = ending == Ending::Finalize;

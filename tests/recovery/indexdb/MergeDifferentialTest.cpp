@@ -287,6 +287,8 @@ TEST(MergeDifferentialTest, LongDaysGiveTheSameDatabases) {
 // Old databases whose rows or tables a lookup by key treats in its own way.
 TEST(MergeDifferentialTest, OddOldDatabasesGiveTheSameDatabases) {
   const DayInput input = MakeDay(7);
+  // A change may be several statements, written as adjacent literals.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const std::vector<std::string> changes = {
       // values of other types in the key columns
       "UPDATE idx_tb SET rec_id=CAST(rec_id AS BLOB) WHERE idx_id%3=0;"
@@ -314,6 +316,7 @@ TEST(MergeDifferentialTest, OddOldDatabasesGiveTheSameDatabases) {
       "DROP TABLE cnt_tb;",
       "DROP TABLE idx_tb; CREATE VIEW idx_tb AS SELECT 1 AS rec_id;",
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   for (const std::string& sql : changes) {
     SCOPED_TRACE(sql);
     ExpectSameOutcome(input, OldDbThen(input, sql));

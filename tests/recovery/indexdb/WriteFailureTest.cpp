@@ -85,9 +85,9 @@ TEST_F(WriteFailureTest, FailedCommitFailsTheInsertionAndCountsItsRows) {
     fullDisk.kinds = 0;
     fullDisk.maxFileSize = static_cast<int64_t>(std::filesystem::file_size(NewDbPath()));
     const struct {
-      const char* name;
+      const char* name = nullptr;
       SqliteFaultPlan plan;
-      int code;
+      int code = 0;
     } faults[] = {{"write error", OnNewFile(brokenWrites), SQLITE_IOERR},
                   {"full disk", OnNewFile(fullDisk), SQLITE_FULL}};
     for (const auto& fault : faults) {

@@ -139,7 +139,7 @@ TEST_F(HeaderRegion, EveryKindOfNextMinuteFileGivesTheSameCount) {
   ASSERT_EQ(tavgen::WriteRecording(path, Make(tavgen::Codec::Mpeg4, 5, 12, 2)), 0);
   const std::vector<uint8_t> nextBytes = tavgen::SerializeRecording(Make(tavgen::Codec::Mpeg4, 6, 6, 0, 50));
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     std::vector<uint8_t> bytes;
     bool folder = false;
     bool absent = false;

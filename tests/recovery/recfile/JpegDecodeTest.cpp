@@ -16,6 +16,9 @@ constexpr std::array<uint8_t, 2> kStartOfFrame = {0xFF, 0xC0};
 struct Decoded {
   int result = -1;
   _struct_jpeg_decode record{};
+  Decoded() = default;
+  Decoded(const Decoded&) = delete;
+  Decoded& operator=(const Decoded&) = delete;
   ~Decoded() { ReleaseJpegPicture(record); }
 };
 

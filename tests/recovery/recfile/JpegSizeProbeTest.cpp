@@ -43,7 +43,7 @@ std::vector<uint8_t> Encode(int width, int height, const Coding& coding = {}) {
   unsigned long size = 0;
   if (setjmp(error.jump) != 0) {
     jpeg_destroy_compress(&cinfo);
-    std::free(out);
+    std::free(out);  // NOLINT(cppcoreguidelines-no-malloc): jpeg_mem_dest's buffer comes from malloc
     return {};
   }
   jpeg_create_compress(&cinfo);
@@ -65,14 +65,14 @@ std::vector<uint8_t> Encode(int width, int height, const Coding& coding = {}) {
   std::vector<uint8_t> row(static_cast<size_t>(width) * static_cast<size_t>(coding.components));
   while (cinfo.next_scanline < cinfo.image_height) {
     for (size_t i = 0; i < row.size(); ++i)
-      row[i] = static_cast<uint8_t>((i * 7 + cinfo.next_scanline * 3) & 0xFF);
+      row[i] = static_cast<uint8_t>((i * 7 + size_t{cinfo.next_scanline} * 3) & 0xFF);
     JSAMPROW pointer = row.data();
     jpeg_write_scanlines(&cinfo, &pointer, 1);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
+  std::free(out);  // NOLINT(cppcoreguidelines-no-malloc): jpeg_mem_dest's buffer comes from malloc
   return bytes;
 }
 
@@ -139,9 +139,9 @@ TEST(JpegSizeProbe, OddHeightsTinyPicturesAndSidesBeyondTheLimit) {
 
 TEST(JpegSizeProbe, OtherCodingsAreDecidedOnlyWhenSequentialAndHuffmanCoded) {
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     Coding coding;
-    bool decided;
+    bool decided = false;
   };
   const Case cases[] = {
       {"grey", {1}, true},

@@ -13,7 +13,7 @@ namespace {
 class MediaProbe : public FileInfoTestFolder {
  protected:
   std::string Write(const tavgen::Recording& recording, const std::string& name) {
-    const std::string path = PathOf(name);
+    std::string path = PathOf(name);
     EXPECT_EQ(tavgen::WriteRecording(path, recording), 0);
     return path;
   }

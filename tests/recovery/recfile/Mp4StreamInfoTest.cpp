@@ -118,7 +118,7 @@ Result Probe32(std::vector<uint8_t> bytes) {
 
 TEST(Mp4StreamInfo, ReadsTheLayerSizeThroughEveryOptionalField) {
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     LayerOptions options;
   };
   const Case cases[] = {

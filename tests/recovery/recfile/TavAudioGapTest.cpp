@@ -98,7 +98,8 @@ TEST_P(AudioGapTest, MinuteRowKeepsTheVideoAndTheAudioBeforeTheGap) {
     EXPECT_TRUE(std::equal(data.begin(), data.end(), after.begin() + header.data_offset + row.offset)) << i;
   }
   const _struct_video_index lastVideo = testsupport::VideoRowOf(after, gap.videoKept - 1);
-  const size_t audioStart = static_cast<size_t>(header.data_offset + lastVideo.offset + lastVideo.size);
+  const size_t audioStart = static_cast<size_t>(header.data_offset) + static_cast<size_t>(lastVideo.offset) +
+                            static_cast<size_t>(lastVideo.size);
   for (int i = 0; i < gap.gapBefore; ++i) {
     const _struct_audio_index row = AudioRowOf(after, i);
     std::vector<uint8_t> expected = original.audio[static_cast<size_t>(i)].data;

@@ -8,7 +8,6 @@
 
 using tavgen::Codec;
 using tavgen::Damage;
-using testsupport::HeaderOf;
 using testsupport::ScratchFolder;
 using testsupport::SmallSpec;
 

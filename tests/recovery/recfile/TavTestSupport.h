@@ -29,6 +29,8 @@ class ScratchFolder {
     std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
   }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);

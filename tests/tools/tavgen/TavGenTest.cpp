@@ -202,7 +202,8 @@ namespace {
 
 int RunTavgen(const std::string& arguments) {
   const std::string command = std::string(TAVGEN_PROGRAM) + " " + arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
+  // The test's own command, with paths of its own temporary folder.
+  const int status = std::system(command.c_str());  // NOLINT(cert-env33-c)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -327,12 +327,12 @@ class Program {
     m_out = fdopen(fds[0], "r");
   }
   ~Program() {
-    if (m_out) fclose(m_out);
+    if (m_out) (void)fclose(m_out);  // a pipe only read
   }
   // The next line of output; false at its end.
   bool ReadLine(std::string& line) {
     line.clear();
-    for (int c; m_out && (c = fgetc(m_out)) != EOF;) {
+    for (int c = 0; m_out && (c = fgetc(m_out)) != EOF;) {
       if (c == '\n') return true;
       line += static_cast<char>(c);
     }
