@@ -37,6 +37,19 @@ std::string RelativeStorePath(const std::string& saveFolder, const std::string& 
   return relative;
 }
 
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && (path.back() == '/' || path.back() == platform::kPathSeparator)) path.pop_back();
+  return path;
+}
+
+// A quarantine in the store would leave each file in the store under
+// another name, where the recorder and the next run find it again.
+bool LiesInStore(const std::string& saveFolder, const std::string& quarantineFolder) {
+  const std::string save = WithoutTrailingSeparators(saveFolder);
+  const std::string quarantine = WithoutTrailingSeparators(quarantineFolder);
+  return quarantine == save || !RelativeStorePath(save, quarantine).empty();
+}
+
 }  // namespace
 
 std::string QuarantinePathOf(const std::string& saveFolder, const std::string& quarantineFolder,
@@ -66,6 +79,7 @@ CFileDisposal::CFileDisposal(std::string saveFolder, std::string quarantineFolde
     : m_saveFolder(std::move(saveFolder)), m_quarantineFolder(std::move(quarantineFolder)) {}
 
 bool CFileDisposal::Quarantine(const std::string& path, std::string& destination) const {
+  if (LiesInStore(m_saveFolder, m_quarantineFolder)) return false;
   const std::string relative = RelativeStorePath(m_saveFolder, path);
   if (relative.empty() || !MakeFoldersBelow(m_quarantineFolder, relative)) return false;
   destination = FreeQuarantineName(platform::JoinPath(m_quarantineFolder, relative));

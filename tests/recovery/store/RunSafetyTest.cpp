@@ -103,6 +103,28 @@ TEST(RunQuarantine, AFileThatCannotBeQuarantinedStaysInPlace) {
   EXPECT_EQ(run.process->GetDaySummaries().at(0).keptUnreadable, 1);
 }
 
+// A quarantine in the store would leave the file in the store under another
+// name, where the next run finds it again: the file stays as it is.
+TEST(RunQuarantine, AQuarantineInsideTheSaveFolderIsNotUsed) {
+  for (const std::string inside : {"", "/quarantine"}) {
+    RunHarness run;
+    SCOPED_TRACE("quarantine: save folder" + inside);
+    const auto paths = run.Write({Recording(1, 8, 0, 120)});
+    Damage(paths[0], tavgen::Damage::WrongCodec);
+    run.process->m_strQuarantineFolder = run.Save() + inside;
+    run.SelectDays({kDay});
+    run.Run();
+
+    EXPECT_TRUE(Exists(paths[0]));
+    EXPECT_FALSE(Exists(paths[0].substr(0, paths[0].size() - 4) + ".1.tav"));
+    EXPECT_FALSE(Exists(run.Save() + "/quarantine"));
+    EXPECT_EQ(run.Tool()
+                  .LogLinesWith("{3040}Recording file not quarantined, kept in place [path:" + paths[0])
+                  .size(),
+              1u);
+  }
+}
+
 TEST(RunQuarantine, TakesTheFilesOfAnUnregisteredCameraToo) {
   RunHarness run;
   run.Tool().AppendConfig("[CAMERA_00001]\r\nAddress=192.0.2.1\r\n");
