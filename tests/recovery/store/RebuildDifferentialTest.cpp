@@ -248,7 +248,7 @@ TEST(RebuildDifferentialTest, ReadAheadRereadsFilesThatChangeUnderTheRun) {
       Damage(paths[6], tavgen::Damage::TablesBeyondData, 3);
       std::filesystem::remove(paths[8]);
       Damage(paths[10], tavgen::Damage::TrailingBytes, 100);
-      std::filesystem::copy_file(paths[31], paths[12], std::filesystem::copy_options::overwrite_existing);
+      testsupport::WriteFile(paths[12], testsupport::ReadFile(paths[31]));  // another recording, same file
       Damage(paths[14], tavgen::Damage::OverwrittenEntry, 2);
     };
     run->Run();
