@@ -194,10 +194,10 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "I/O floor, %d in flight", inFlight);
     Print(what, floorInFlight, count, &floor);
     struct Rebuild {
-      bool wanted;
-      const char* name;
-      bool plain;
-      bool readAhead;
+      bool wanted = false;
+      const char* name = "";
+      bool plain = false;
+      bool readAhead = false;
       Measure m;
     };
     Rebuild rebuilds[] = {{o.plain, "rebuild (plain)", true, false, {}},

@@ -18,6 +18,7 @@ class CTavFile {
   enum class Mode { ReadOnly, ReadWrite };
 
   CTavFile() = default;
+  ~CTavFile() = default;  // the platform file closes itself
   CTavFile(const CTavFile&) = delete;
   CTavFile& operator=(const CTavFile&) = delete;
   CTavFile(CTavFile&& other) noexcept = default;

@@ -22,7 +22,7 @@ void StripForStore(std::string& path) {
 
 bool IsDatabaseName(const std::string& name) {
   const size_t dot = name.find_last_of('.');
-  return dot != std::string::npos && name.compare(dot, std::string::npos, ".db") == 0;
+  return dot != std::string::npos && name.substr(dot) == ".db";
 }
 
 std::string WithoutTrailingSlash(std::string path) {

@@ -326,6 +326,8 @@ class Program {
     ::close(fds[1]);
     m_out = fdopen(fds[0], "r");
   }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
   ~Program() {
     if (m_out) (void)fclose(m_out);  // a pipe only read
   }
