@@ -27,6 +27,8 @@ struct ScanContext {
   int cam;
   CRecoverLog& log;
   const CFileDisposal& disposal;
+  // With a mass-deletion guard: the unreadable files left in place.
+  std::vector<HeldFile>* held = nullptr;
 };
 
 bool HasExtendedSuffix(const std::string& name) { return name.size() >= 7 && name[name.size() - 7] == '_'; }
@@ -48,12 +50,30 @@ void LogUnparsedName(const ScanContext& scan, const std::string& name) {
                     "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1, name.c_str());
 }
 
-// Checks one file with GetCNTInfo and deletes it when it stays unreadable.
-// False when a file operation failed: the file is then kept as it is.
-bool CheckOrDelete(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path) {
+enum class FileCheck { Readable, Gone, Kept, Held };
+
+// Checks one file with GetCNTInfo and deletes it when it stays unreadable
+// (Gone), or, for a guarded run, leaves it in place and holds it. Kept when
+// a file operation failed: the file is then kept as it is.
+FileCheck CheckFile(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path, bool listed) {
+  const _struct_cnt_info listedRow = rec;
   const int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
-  if (result == 0) return true;
-  return !DisposeOfUnreadableFile(result, path, scan.cam, scan.log, scan.disposal);
+  if (result == 0) return FileCheck::Readable;
+  if (scan.held != nullptr && IsUnreadableResult(result)) {
+    LogUnreadableFile(result, path, scan.cam, scan.log);
+    scan.held->emplace_back(path, result, listedRow, 0, listed);
+    return FileCheck::Held;
+  }
+  return DisposeOfUnreadableFile(result, path, scan.cam, scan.log, scan.disposal) ? FileCheck::Kept
+                                                                                   : FileCheck::Gone;
+}
+
+// The held base file at `basePath`, if the scan holds it.
+HeldFile* HeldBase(const ScanContext& scan, const std::string& basePath) {
+  if (scan.held == nullptr) return nullptr;
+  for (HeldFile& file : *scan.held)
+    if (file.listed && file.path == basePath) return &file;
+  return nullptr;
 }
 
 // Puts the extended file in the place of its missing base. A copy, as the
@@ -76,40 +96,9 @@ bool MakeBaseFromExtended(const ScanContext& scan, const std::string& basePath,
   return false;
 }
 
-// Checks an extended file and its base file, makes sure the base exists, and
-// unites the two.
-void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& name) {
-  _struct_cnt_info rec;
-  // A base id must be left once the suffix is cut off; a name that leaves
-  // none cannot be paired and is reported like any other unreadable name.
-  if (!ParseListedName(rec, name) || rec.rec_id.size() <= kExtensionSuffix) {
-    LogUnparsedName(scan, name);
-    return;
-  }
-  const std::string extendedPath =
-      MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, rec.rec_id);
-  const std::string baseId = rec.rec_id.substr(0, rec.rec_id.size() - kExtensionSuffix);
-  const std::string basePath = MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, baseId);
-  rec.hour = hour;
-  rec.cam_id = scan.cam;
-
-  // A file that could not be read for a failed file operation is left as it
-  // is, and so is its partner: uniting them now could decide on a file whose
-  // state is unknown. The scan lists both; a later run unites them.
-  if (!CheckOrDelete(scan, rec, extendedPath)) return;
-  if (!PathExists(extendedPath)) return;
-  // A base name taken by a folder, a link or a special file is no recording:
-  // nothing is written there, and the extended file stays a recording of its own.
-  if (PathExists(basePath) && !IsRegularStoreFile(basePath)) {
-    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, scan.cam, -1,
-                      "{3033}Extended file not united, its base is no recording file [path:%s][ext_path:%s]",
-                      basePath.c_str(), extendedPath.c_str());
-    return;
-  }
-  if (!PathExists(basePath) && !MakeBaseFromExtended(scan, basePath, extendedPath)) return;
-
-  rec.rec_id = baseId;
-  if (!CheckOrDelete(scan, rec, basePath)) return;
+// Unites the extended file into its base, once the base is settled: made
+// from the extended file when it is missing.
+void FinishUnite(const ScanContext& scan, const std::string& basePath, const std::string& extendedPath) {
   if (!PathExists(basePath) && !MakeBaseFromExtended(scan, basePath, extendedPath)) return;
   // Moved in place of the base: there is nothing left to unite.
   if (!PathExists(extendedPath)) return;
@@ -136,6 +125,61 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
     scan.log.WriteLog(kModule, __LINE__, kLevel, kLogInf, scan.cam, -1,
                       "{1015}Call: UniteTavData() [path:%s][ext_path:%s]", basePath.c_str(),
                       extendedPath.c_str());
+}
+
+// Makes sure the base of a readable extended file exists, checks it, and
+// unites the two. `rec` names the base.
+void UniteWithBase(const ScanContext& scan, _struct_cnt_info& rec, const std::string& basePath,
+                   const std::string& extendedPath, const std::string& extendedId) {
+  // A base name taken by a folder, a link or a special file is no recording:
+  // nothing is written there, and the extended file stays a recording of its own.
+  if (PathExists(basePath) && !IsRegularStoreFile(basePath)) {
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, scan.cam, -1,
+                      "{3033}Extended file not united, its base is no recording file [path:%s][ext_path:%s]",
+                      basePath.c_str(), extendedPath.c_str());
+    return;
+  }
+  if (!PathExists(basePath) && !MakeBaseFromExtended(scan, basePath, extendedPath)) return;
+
+  const FileCheck base = CheckFile(scan, rec, basePath, true);
+  if (base == FileCheck::Kept) return;
+  // The unite waits until the run knows whether the held base goes.
+  if (base == FileCheck::Held) {
+    scan.held->back().waitingExtended.push_back({extendedPath, extendedId});
+    return;
+  }
+  FinishUnite(scan, basePath, extendedPath);
+}
+
+// Checks an extended file and its base file, makes sure the base exists, and
+// unites the two.
+void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& name) {
+  _struct_cnt_info rec;
+  // A base id must be left once the suffix is cut off; a name that leaves
+  // none cannot be paired and is reported like any other unreadable name.
+  if (!ParseListedName(rec, name) || rec.rec_id.size() <= kExtensionSuffix) {
+    LogUnparsedName(scan, name);
+    return;
+  }
+  const std::string extendedId = rec.rec_id;
+  const std::string extendedPath = MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, extendedId);
+  const std::string baseId = extendedId.substr(0, extendedId.size() - kExtensionSuffix);
+  const std::string basePath = MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, baseId);
+  rec.hour = hour;
+  rec.cam_id = scan.cam;
+
+  // A file that could not be read for a failed file operation is left as it
+  // is, and so is its partner: uniting them now could decide on a file whose
+  // state is unknown. The scan lists both; a later run unites them.
+  const FileCheck extended = CheckFile(scan, rec, extendedPath, false);
+  if (extended == FileCheck::Kept || extended == FileCheck::Held) return;
+  if (!PathExists(extendedPath)) return;
+  rec.rec_id = baseId;
+  if (HeldFile* base = HeldBase(scan, basePath)) {
+    base->waitingExtended.push_back({extendedPath, extendedId});
+    return;
+  }
+  UniteWithBase(scan, rec, basePath, extendedPath, extendedId);
 }
 
 // A kill during a unite or a repair leaves its hidden result file beside the
@@ -171,6 +215,18 @@ bool ResolveExtendedFiles(const ScanContext& scan, int hour) {
 }
 
 // False when the hour folder cannot be listed.
+// A held extended file, or one waiting with its held base: the run settles
+// it with the held files, so it is no recording of its own.
+bool IsHeldExtendedFile(const ScanContext& scan, const std::string& path) {
+  if (scan.held == nullptr) return false;
+  for (const HeldFile& file : *scan.held) {
+    if (!file.listed && file.path == path) return true;
+    for (const WaitingExtendedFile& waiting : file.waitingExtended)
+      if (waiting.path == path) return true;
+  }
+  return false;
+}
+
 bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
   const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
   std::vector<platform::FolderEntry> entries;
@@ -182,6 +238,8 @@ bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_c
       LogUnparsedName(scan, entry.name);
       continue;
     }
+    if (IsHeldExtendedFile(scan, MakeStorePath(scan.folder, scan.day, scan.cam, hour, row.minute, row.rec_id)))
+      continue;
     row.cam_id = scan.cam;
     row.hour = hour;
     arCNT.push_back(row);
@@ -198,12 +256,18 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
 
 int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
                     CRecoverLog& log, const CFileDisposal& disposal) {
+  return GetRecordedList(folder, day, cam, arCNT, log, disposal, nullptr);
+}
+
+int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                    CRecoverLog& log, const CFileDisposal& disposal, std::vector<HeldFile>* held) {
   arCNT.clear();
+  if (held != nullptr) held->clear();
   std::vector<int> hours;
   int skipped = 0;
   if (!ListNumberedFolders(MakeStorePath(folder, day, cam, -1, -1, ""), "??", hours, skipped, log, cam))
     return -1;
-  const ScanContext scan{folder, day, cam, log, disposal};
+  const ScanContext scan{folder, day, cam, log, disposal, held};
   // An hour folder that cannot be listed fails the camera: its recordings
   // would otherwise drop out of the index as if they were gone.
   for (int hour : hours) {
@@ -211,4 +275,20 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
     if (!ResolveExtendedFiles(scan, hour) || !ListRecordingFiles(scan, hour, arCNT)) return -1;
   }
   return 0;
+}
+
+void FinishWaitingUnites(const std::string& folder, int day, int cam, const HeldFile& base, CRecoverLog& log,
+                         const CFileDisposal& disposal) {
+  const ScanContext scan{folder, day, cam, log, disposal, nullptr};
+  for (size_t i = 0; i < base.waitingExtended.size(); ++i) {
+    const std::string& extendedPath = base.waitingExtended[i].path;
+    // The first waited for the base itself; the others for the unite before.
+    if (i == 0) {
+      FinishUnite(scan, base.path, extendedPath);
+      continue;
+    }
+    if (!PathExists(extendedPath)) continue;
+    _struct_cnt_info rec = base.row;
+    UniteWithBase(scan, rec, base.path, extendedPath, base.waitingExtended[i].recId);
+  }
 }

@@ -45,6 +45,13 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
   }
 }
 
+// The base file at `path` that the camera's scan held, if any.
+HeldFile* HeldBaseFile(CMassDeletionGuard& guard, const std::string& path) {
+  for (HeldFile& file : guard.Held())
+    if (file.listed && file.path == path) return &file;
+  return nullptr;
+}
+
 }  // namespace
 
 CRecoverProcess::CRecoverProcess()
@@ -117,8 +124,9 @@ void CRecoverProcess::RequestCancel() {
   m_db.m_nRunState.compare_exchange_strong(dbRunning, kRunStateCancelRequested);
 }
 
-int CRecoverProcess::GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT) {
-  return ::GetRecordedList(m_strRecoverFolder, day, cam, arCNT, m_log, *m_pDisposal);
+int CRecoverProcess::GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                                     std::vector<HeldFile>* held) {
+  return ::GetRecordedList(m_strRecoverFolder, day, cam, arCNT, m_log, *m_pDisposal, held);
 }
 
 int CRecoverProcess::DeleteData(int day, int cam, const std::vector<_struct_cnt_info>& rows) {
@@ -275,24 +283,70 @@ void CRecoverProcess::MarkGuardedDay(int index, _struct_item_info& item) {
   SetItemInfo(index, item);
 }
 
+std::vector<_struct_cnt_info> CRecoverProcess::ReadUnitedFiles(const HeldFile& base, int day, int cam,
+                                                              DayLists& lists) {
+  // The base, and an extended file that a failed unite left as a recording
+  // of its own, as the camera's reading would have found them.
+  std::vector<std::pair<_struct_cnt_info, std::string>> files = {{base.row, base.path}};
+  for (const WaitingExtendedFile& extended : base.waitingExtended) {
+    _struct_cnt_info row = base.row;
+    row.rec_id = extended.recId;
+    files.emplace_back(row, extended.path);
+  }
+  std::vector<_struct_cnt_info> rows;
+  for (const auto& [row, path] : files) {
+    if (!PathExists(path)) continue;
+    const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader({row}, {path});
+    _struct_cnt_info rec = row;
+    const int result = reader->ReadMinuteRow(m_strRecoverFolder, day, rec, m_log);
+    if (result == 0) {
+      NoteRecordingProperties(rec, path, *reader, lists.arRecID, lists.arResolution);
+      rows.push_back(rec);
+      continue;
+    }
+    // Found unreadable only now: it goes, or stays for a failed file operation.
+    _struct_cnt_info carried = row;
+    if (DisposeOfUnreadableFile(result, path, cam, m_log, *m_pDisposal) &&
+        CarryOverKeptMinute(m_db.m_strBakDBPath, path, carried, m_log))
+      rows.push_back(carried);
+  }
+  return rows;
+}
+
+void CRecoverProcess::GiveUpHeldFiles(const std::vector<HeldFile>& held, int day, int cam, DayLists& lists) {
+  std::vector<std::vector<_struct_cnt_info>> unitedRows(held.size());
+  for (size_t i = 0; i < held.size(); ++i) {
+    const HeldFile& file = held[i];
+    if (!m_pDisposal->Remove(file.path, DisposalReason::Unreadable, file.result, cam, m_log) &&
+        !m_pDisposal->Quarantines())
+      LogUnreadableFile(file.result, file.path, cam, m_log, false);
+    if (file.waitingExtended.empty()) continue;
+    FinishWaitingUnites(m_strRecoverFolder, day, cam, file, m_log, *m_pDisposal);
+    unitedRows[i] = ReadUnitedFiles(file, day, cam, lists);
+  }
+  // Latest place first, so that the earlier places stay where they were.
+  for (size_t i = held.size(); i-- > 0;)
+    lists.arCNTDone.insert(lists.arCNTDone.begin() + static_cast<std::ptrdiff_t>(held[i].rowPlace),
+                           unitedRows[i].begin(), unitedRows[i].end());
+}
+
 void CRecoverProcess::SettleHeldFiles(CMassDeletionGuard& guard, int day, int cam, DayLists& lists) {
   const std::vector<HeldFile>& held = guard.Held();
   if (held.empty()) return;
-  if (!guard.Trips(lists.arCNT.size())) {
-    for (const HeldFile& file : held)
-      if (!m_pDisposal->Remove(file.path, DisposalReason::Unreadable, file.result, cam, m_log) &&
-          !m_pDisposal->Quarantines())
-        LogUnreadableFile(file.result, file.path, cam, m_log, false);
+  const size_t files = lists.arCNT.size() + guard.UnlistedFiles();
+  if (!guard.Trips(files)) {
+    GiveUpHeldFiles(held, day, cam, lists);
     return;
   }
   m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                  "{3042}Too many unreadable files, none deleted [count:%d][files:%d][err:%d][date:%d]",
-                 static_cast<int>(held.size()), static_cast<int>(lists.arCNT.size()), guard.CommonestResult(),
-                 day);
+                 static_cast<int>(held.size()), static_cast<int>(files), guard.CommonestResult(), day);
   m_summary.NoteKeptUnreadable(held.size());
   m_bDayGuarded = true;
   // Latest place first, so that the earlier places stay where they were.
+  // An extended file has no row of its own; its base holds the minute.
   for (auto file = held.rbegin(); file != held.rend(); ++file) {
+    if (!file->listed) continue;
     _struct_cnt_info carried = file->row;
     if (CarryOverKeptMinute(m_db.m_strBakDBPath, file->path, carried, m_log))
       lists.arCNTDone.insert(lists.arCNTDone.begin() + static_cast<std::ptrdiff_t>(file->rowPlace), carried);
@@ -390,7 +444,10 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
   item.strText = FormatStatusText(Text(kTextReadingCamera), cam);
   SetItemInfo(index, item);
 
-  int result = GetRecordedList(day, cam, lists.arCNT);
+  // The files of a camera that is not registered all go, as they always did.
+  CMassDeletionGuard guard(m_massDeletionLimit);
+  const bool guarded = guard.Active() && !(m_bDeleteUnregistered && !IsCameraRegistered(cam));
+  int result = GetRecordedList(day, cam, lists.arCNT, guarded ? &guard.Held() : nullptr);
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3002}GetRecordedList() [err:%d][date:%d]",
                    result, day);
@@ -411,7 +468,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     }
   }
 
-  CameraEnd end = ReadCameraFiles(index, day, cam, item, lists);
+  CameraEnd end = ReadCameraFiles(index, day, cam, item, lists, guard);
   if (end != CameraEnd::Next || lists.arCNTDone.empty()) return end;
 
   if (IsCancelRequested()) {
@@ -439,10 +496,10 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
 }
 
 CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, int cam,
-                                                            _struct_item_info& item, DayLists& lists) {
+                                                            _struct_item_info& item, DayLists& lists,
+                                                            CMassDeletionGuard& guard) {
   lists.arCNTDone.clear();
   m_summary.NoteFilesListed(lists.arCNT.size());
-  CMassDeletionGuard guard(m_massDeletionLimit);
   const int64_t count = static_cast<int64_t>(lists.arCNT.size());
   int64_t total = 100;
   std::vector<std::string> paths;
@@ -459,6 +516,14 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     const _struct_cnt_info& row = lists.arCNT[i];
     _struct_cnt_info rec = row;
     const std::string& path = paths[i];
+    // A base file the scan held: known unreadable, its row's place noted.
+    if (HeldFile* held = HeldBaseFile(guard, path)) {
+      held->row = row;
+      held->rowPlace = lists.arCNTDone.size();
+      reader->ForgetReadAhead();
+      total += 100;
+      continue;
+    }
     int result = reader->ReadMinuteRow(m_strRecoverFolder, day, rec, m_log);
     bool rowTaken = false;
     if (result != 0) {

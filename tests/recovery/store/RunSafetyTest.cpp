@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "recovery/store/FileDisposal.h"
 #include "recovery/store/SafetySettings.h"
@@ -205,6 +208,128 @@ TEST(RunMassDeletionGuard, KeepsACameraDayOfUnknownCodecFilesAndCleansAFewDamage
     }
     EXPECT_EQ(summary.filesRead, 14);
   }
+}
+
+// Every recording file below the save folder by relative path, with its bytes.
+std::map<std::string, std::string> RecordingFiles(const RunHarness& run) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(run.Save()))
+    if (entry.is_regular_file() && entry.path().extension() == ".tav")
+      files[Relative(run, entry.path().string())] = ReadAll(entry.path().string());
+  return files;
+}
+
+std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
+  std::vector<std::string> names;
+  for (const auto& entry : files) names.push_back(entry.first);
+  return names;
+}
+
+// The run's log lines without time stamp and thread, the save folder named
+// alike, sorted: a held file is logged when the guard settles it.
+std::vector<std::string> SortedLogLines(const RunHarness& run) {
+  std::vector<std::string> lines;
+  for (std::string line : run.Tool().LogLines()) {
+    size_t at = 0;
+    for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(',', at + 1);
+    line = at == std::string::npos ? line : line.substr(at + 1);
+    for (size_t p = line.find(run.Save()); p != std::string::npos; p = line.find(run.Save()))
+      line.replace(p, run.Save().size(), "<save>");
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string RowsText(const std::vector<_struct_cnt_info>& rows) {
+  std::ostringstream text;
+  for (const _struct_cnt_info& r : rows)
+    text << r.rec_id << ',' << r.cam_id << ',' << r.hour << ',' << r.minute << ',' << r.start_time << ','
+         << r.end_time << ',' << r.size << ',' << r.img << ',' << r.reserve01 << '\n';
+  return text.str();
+}
+
+// Fourteen minutes of camera 1, four of them split into a base and an
+// extended file: eighteen files, in the order WriteStore gives them.
+tavgen::StoreRecording SplitRecording() {
+  tavgen::StoreRecording r = Recording(1, 8, 0, 14 * 60);
+  r.extended_minutes = {1, 4, 7, 10};
+  return r;
+}
+
+// The unite checks an extended file and its base before the run reads the
+// camera's files; what it finds unreadable counts in the share, and stays
+// when the guard keeps the day, and so does a sound extended file whose unite
+// waits on its unreadable base.
+TEST(RunMassDeletionGuard, KeepsACameraDayOfUnknownCodecFilesWithItsSplitFilesWhole) {
+  for (const bool extendedFilesToo : {true, false}) {
+    SCOPED_TRACE(extendedFilesToo ? "every file" : "the base files");
+    RunHarness run;
+    const auto paths = run.Write({SplitRecording()});
+    ASSERT_EQ(paths.size(), 18u);
+    for (const std::string& path : paths)
+      if (extendedFilesToo || path.find("_01.tav") == std::string::npos) Damage(path, tavgen::Damage::WrongCodec);
+    const auto before = RecordingFiles(run);
+    run.process->m_massDeletionLimit = {50, 10};
+    run.SelectDays({kDay});
+    run.Run();
+
+    EXPECT_EQ(Names(RecordingFiles(run)), Names(before));
+    EXPECT_TRUE(RecordingFiles(run) == before);
+    const int held = extendedFilesToo ? 18 : 14;
+    const auto guardLines = run.Tool().LogLinesWith("{3042}Too many unreadable files, none deleted");
+    ASSERT_EQ(guardLines.size(), 1u);
+    EXPECT_NE(guardLines[0].find("[count:" + std::to_string(held) + "][files:18][err:"), std::string::npos)
+        << guardLines[0];
+    EXPECT_TRUE(run.Tool().LogLinesWith("{1015}").empty());
+    EXPECT_FALSE(run.Item(0).bCompleted);
+    EXPECT_EQ(run.process->GetDayFailure(0).reason, BuiltInStatusText(kTextReasonMassDeletion));
+    const DaySummary summary = run.process->GetDaySummaries().at(0);
+    EXPECT_EQ(summary.outcome, DaySummaryOutcome::Guarded);
+    EXPECT_EQ(summary.keptUnreadable, held);
+    EXPECT_EQ(summary.deleted, 0);
+  }
+}
+
+// Below the share the guard changes nothing: the same files, rows and log
+// lines as a run without it. Damaged are an extended file (it goes), a base
+// whose extended file is sound (the extended file takes its place), both
+// files of a minute, and a plain file.
+TEST(RunMassDeletionGuard, CleansACameraDayWithAFewDamagedSplitFilesAsWithoutTheGuard) {
+  struct Ends {
+    std::map<std::string, std::string> files;
+    std::string rows;
+    std::vector<std::string> log;
+  };
+  Ends ends[2];
+  for (const bool guarded : {false, true}) {
+    SCOPED_TRACE(guarded ? "guard on" : "guard off");
+    RunHarness run;
+    const auto paths = run.Write({SplitRecording()});
+    ASSERT_EQ(paths.size(), 18u);
+    // Minute 1 is paths 1 and 2, minute 4 paths 5 and 6, minute 7 paths 9 and 10.
+    for (const size_t damaged : {2u, 5u, 9u, 10u, 16u}) Damage(paths[damaged], tavgen::Damage::WrongCodec);
+    run.process->m_massDeletionLimit = {guarded ? 50 : 0, 10};
+    run.SelectDays({kDay});
+    run.Run();
+
+    EXPECT_TRUE(run.Item(0).bCompleted);
+    EXPECT_FALSE(Exists(paths[2]));
+    EXPECT_TRUE(Exists(paths[5]));
+    EXPECT_FALSE(Exists(paths[6]));
+    EXPECT_FALSE(Exists(paths[9]));
+    EXPECT_FALSE(Exists(paths[16]));
+    EXPECT_EQ(run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error").size(), 5u);
+    EXPECT_TRUE(run.Tool().LogLinesWith("{3042}").empty());
+    EXPECT_EQ(run.Tool().LogLinesWith("{1015}Call: UniteTavData()").size(), 2u);
+    EXPECT_EQ(run.process->GetDaySummaries().at(0).deleted, 5);
+    ends[guarded ? 1 : 0] = {RecordingFiles(run), RowsText(idxdb::testing::ReadCntTable(run.DbPath(kDay))),
+                             SortedLogLines(run)};
+  }
+  EXPECT_EQ(Names(ends[1].files), Names(ends[0].files));
+  EXPECT_TRUE(ends[1].files == ends[0].files);
+  EXPECT_EQ(ends[1].rows, ends[0].rows);
+  EXPECT_EQ(ends[1].log, ends[0].log);
 }
 
 TEST(RunSummaryLog, APassEndsWithOneSummaryLinePerDay) {
