@@ -360,7 +360,6 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   m_bDayGuarded = false;
   _struct_item_info item = GetItemInfo(index);
   const int day = item.nDay;
-  platform::ClearFileError();
   {
     std::lock_guard<std::mutex> lock(m_lockItems);
     m_dayFailures.erase(index);
@@ -368,6 +367,9 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
 
   // Copies of the day's database that a kill left behind go first.
   RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day, m_log);
+  // Each step that can fail the day starts with a clear record, so that the
+  // failure names its own file, not one an earlier step got over.
+  platform::ClearFileError();
   int result = m_db.InitializeDataBase(day, MakeStorePath(indexRoot, day, -1, -1, -1, ""));
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1, "{3000}InitializeDataBase() [err:%d][date:%d]",
@@ -381,6 +383,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   // A day whose every camera entry was skipped (links) is no day without
   // cameras: its database stays.
   int skipped = 0;
+  platform::ClearFileError();
   if (!ListNumberedFolders(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????", lists.arCamID,
                            skipped, m_log, -1) ||
       (lists.arCamID.empty() && skipped > 0)) {
@@ -407,6 +410,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   item.strText = Text(kTextMerging);
   SetItemInfo(index, item);
   m_nMergeIndex = index;
+  platform::ClearFileError();
   result = m_pRunPath->MergeDay(m_db, lists.arResolution, lists.arRecID);
   m_nMergeIndex = -1;
   WriteRepairOKOrLog();
@@ -414,6 +418,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   if (result == 0) {
     // A swap that failed installed nothing: the day fails with its
     // database as it was, and the next run rebuilds it.
+    platform::ClearFileError();
     result = m_db.FinalizeDataBase();
     if (result == 0 && m_bDayGuarded) {
       MarkGuardedDay(index, item);
@@ -447,6 +452,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
   // The files of a camera that is not registered all go, as they always did.
   CMassDeletionGuard guard(m_massDeletionLimit);
   const bool guarded = guard.Active() && !(m_bDeleteUnregistered && !IsCameraRegistered(cam));
+  platform::ClearFileError();
   int result = GetRecordedList(day, cam, lists.arCNT, guarded ? &guard.Held() : nullptr);
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3002}GetRecordedList() [err:%d][date:%d]",
@@ -475,6 +481,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     Cancel(index, item);
     return CameraEnd::Cancelled;
   }
+  platform::ClearFileError();
   result = m_pRunPath->CarryOverReserves(m_db, lists.arCNTDone);
   // Only a backup that cannot be read now stops the day: its reserve01
   // values would be lost for good. No or a damaged backup has none to lose.
@@ -484,6 +491,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;
   }
+  platform::ClearFileError();
   result = m_pRunPath->InsertMinuteRows(m_db, lists.arCNTDone);
   if (result == 0) m_summary.NoteRowsWritten(lists.arCNTDone);
   if (result != 0) {

@@ -5,8 +5,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <optional>
 
+#include "platform/FileError.h"
+#include "platform/FolderSearch.h"
 #include "recovery/indexdb/testing/SqliteFaultVfs.h"
 #include "recovery/recfile/MediaProbe.h"
 #include "recovery/store/RepairState.h"
@@ -355,6 +359,36 @@ TEST(RecoverRunTest, InsertFailureForTheSecondCameraFailsOnlyThatDay) {
   EXPECT_EQ(ReadCntTable(run.DbPath(kNextDay)).size(), 1u);
   EXPECT_EQ(run.Tool().MainKey(kRepairDateKey), "RepairOK");
   EXPECT_EQ(run.Tool().MainKey(kAutoRepairFailCounterKey), "0");
+}
+
+// A failed day names the place of the step that failed it, not a file error
+// an earlier step of the same day noted and got over (as a copy that failed
+// before a move did the job): here noted on the run's thread as camera 2 is
+// reached, or once its file is read. Its listing then fails without a system
+// error, or its insert.
+TEST(RecoverRunTest, AFailedDayNamesItsOwnStepNotAnEarlierHandledFileError) {
+  for (const bool listing : {true, false}) {
+    SCOPED_TRACE(listing ? "camera 2 cannot be listed" : "camera 2's rows cannot be inserted");
+    RunHarness run;
+    run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 60)});
+    const std::string stale = run.DayFolder(kDay) + "/00001/08/00_20240105080000.tav";
+    std::unique_ptr<DatabaseLock> lock;
+    run.onUpdate = [&](int, const _struct_item_info& item) {
+      if (item.strText != Reading(2) || (item.nProgress > 0) == listing || lock) return;
+      platform::NoteFileError(stale, EIO);
+      if (!listing) lock = std::make_unique<DatabaseLock>(run.DayFolder(kDay) + "/20240105_new.db");
+    };
+    std::optional<platform::ScopedUnreadableFolder> unreadable;
+    if (listing) unreadable.emplace(run.DayFolder(kDay) + "/00002");
+    run.SelectDays({kDay});
+    run.Run();
+    lock.reset();
+
+    EXPECT_EQ(run.Item(0).strText, Failed(listing ? kTextReasonListFiles : kTextReasonInsertRows));
+    const DayFailure failure = run.process->GetDayFailure(0);
+    EXPECT_EQ(failure.path, listing ? run.DayFolder(kDay) : run.DayFolder(kDay) + "/20240105_new.db");
+    EXPECT_EQ(failure.error, 0);
+  }
 }
 
 // Where SQLite's file operations fail during a day, and how the day must end.
