@@ -114,6 +114,21 @@ std::set<std::string> RecordingFilesOf(const fs::path& saveFolder, const fs::pat
   return files;
 }
 
+// The bytes of the regular files below `folder` (links are not followed).
+uintmax_t BytesBelow(const fs::path& folder) {
+  uintmax_t bytes = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (fs::is_regular_file(it->symlink_status(ec))) bytes += it->file_size(ec);
+  return bytes;
+}
+
+uintmax_t FileBytes(const fs::path& file) {
+  std::error_code ec;
+  const uintmax_t bytes = fs::file_size(file, ec);
+  return ec ? 0 : bytes;
+}
+
 bool SameBytes(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
@@ -388,6 +403,31 @@ std::string ReportJson(const std::vector<DayReport>& days) {
   return json + "]}\n";
 }
 
+namespace {
+
+// The room the copies of the chosen days take in the scratch folder `root`,
+// with the run's backup and new database of each day beside them. False,
+// with `error` naming the room and the folder, when its disk has less free:
+// the report then fails before it copies anything.
+bool HasRoomForCopies(const ReportSetup& setup, const std::vector<int>& chosen, bool indexInStore,
+                      const fs::path& root, std::string& error) {
+  uintmax_t needed = FileBytes(Utf8Path(g_strConfigPath));
+  for (int day : chosen) {
+    const std::string name = "tav_" + std::to_string(day);
+    const uintmax_t database = FileBytes(Utf8Path(DayDatabasePath(setup.indexRoot, day)));
+    needed += BytesBelow(Utf8Path(setup.saveFolder) / name) + 3 * database;
+    if (!indexInStore) needed += BytesBelow(Utf8Path(setup.indexRoot) / name);
+  }
+  std::error_code ec;
+  const fs::space_info space = fs::space(root, ec);
+  if (ec || space.available >= needed) return true;
+  error = "not enough room for the copies of the chosen days in " + Utf8Text(root) + ": the report needs about " +
+          std::to_string(needed) + " bytes, " + std::to_string(space.available) + " are free";
+  return false;
+}
+
+}  // namespace
+
 bool MakeReport(CRecoverProcess& process, const ReportSetup& setup, std::vector<DayReport>& days,
                 std::string& error) {
   days.clear();
@@ -408,6 +448,7 @@ bool MakeReport(CRecoverProcess& process, const ReportSetup& setup, std::vector<
   std::vector<int> chosen;
   for (int32_t position : process.m_arSelect)
     chosen.push_back(process.m_arItemInfo[static_cast<size_t>(position)].nDay);
+  if (!HasRoomForCopies(setup, chosen, indexInStore, root, error)) return false;
   for (int day : chosen) {
     const std::string name = "tav_" + std::to_string(day);
     if (!CopyTree(Utf8Path(setup.saveFolder) / name, Utf8Path(places.scratchStore) / name, error))
