@@ -1,6 +1,9 @@
 #include "recovery/store/CameraScan.h"
 
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "recovery/common/RecoverLog.h"
 #include "recovery/recfile/TavUnite.h"
@@ -20,6 +23,14 @@ constexpr int kLevel = 1;
 // "_" plus two characters in front of ".tav" mark an extended file.
 constexpr size_t kExtensionSuffix = 3;
 
+// What a guarded scan holds, with its paths looked up by name (a hostile
+// store may hold many thousands).
+struct ScanHolds {
+  std::vector<HeldFile>& files;
+  std::map<std::string, size_t> bases;  // a held base file's place in `files`
+  std::set<std::string> extended;       // held and waiting extended files
+};
+
 // The folder to recover, the day and camera being scanned, and the log.
 struct ScanContext {
   const std::string& folder;
@@ -28,7 +39,7 @@ struct ScanContext {
   CRecoverLog& log;
   const CFileDisposal& disposal;
   // With a mass-deletion guard: the unreadable files left in place.
-  std::vector<HeldFile>* held = nullptr;
+  ScanHolds* holds = nullptr;
 };
 
 bool HasExtendedSuffix(const std::string& name) { return name.size() >= 7 && name[name.size() - 7] == '_'; }
@@ -59,21 +70,27 @@ FileCheck CheckFile(const ScanContext& scan, _struct_cnt_info& rec, const std::s
   const _struct_cnt_info listedRow = rec;
   const int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
   if (result == 0) return FileCheck::Readable;
-  if (scan.held != nullptr && IsUnreadableResult(result)) {
+  if (scan.holds != nullptr && IsUnreadableResult(result)) {
     LogUnreadableFile(result, path, scan.cam, scan.log);
-    scan.held->emplace_back(path, result, listedRow, 0, listed);
+    scan.holds->files.emplace_back(path, result, listedRow, 0, listed);
+    if (listed) scan.holds->bases[path] = scan.holds->files.size() - 1;
+    else scan.holds->extended.insert(path);
     return FileCheck::Held;
   }
   return DisposeOfUnreadableFile(result, path, scan.cam, scan.log, scan.disposal) ? FileCheck::Kept
                                                                                    : FileCheck::Gone;
 }
 
-// The held base file at `basePath`, if the scan holds it.
-HeldFile* HeldBase(const ScanContext& scan, const std::string& basePath) {
-  if (scan.held == nullptr) return nullptr;
-  for (HeldFile& file : *scan.held)
-    if (file.listed && file.path == basePath) return &file;
-  return nullptr;
+// Whether the scan holds the base file at `basePath`; then the unite of the
+// extended file at `extendedPath` waits with it.
+bool WaitsWithHeldBase(const ScanContext& scan, const std::string& basePath, const std::string& extendedPath,
+                       const std::string& extendedId) {
+  if (scan.holds == nullptr) return false;
+  const auto base = scan.holds->bases.find(basePath);
+  if (base == scan.holds->bases.end()) return false;
+  scan.holds->files[base->second].waitingExtended.push_back({extendedPath, extendedId});
+  scan.holds->extended.insert(extendedPath);
+  return true;
 }
 
 // Puts the extended file in the place of its missing base. A copy, as the
@@ -144,10 +161,7 @@ void UniteWithBase(const ScanContext& scan, _struct_cnt_info& rec, const std::st
   const FileCheck base = CheckFile(scan, rec, basePath, true);
   if (base == FileCheck::Kept) return;
   // The unite waits until the run knows whether the held base goes.
-  if (base == FileCheck::Held) {
-    scan.held->back().waitingExtended.push_back({extendedPath, extendedId});
-    return;
-  }
+  if (base == FileCheck::Held && WaitsWithHeldBase(scan, basePath, extendedPath, extendedId)) return;
   FinishUnite(scan, basePath, extendedPath);
 }
 
@@ -175,10 +189,7 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
   if (extended == FileCheck::Kept || extended == FileCheck::Held) return;
   if (!PathExists(extendedPath)) return;
   rec.rec_id = baseId;
-  if (HeldFile* base = HeldBase(scan, basePath)) {
-    base->waitingExtended.push_back({extendedPath, extendedId});
-    return;
-  }
+  if (WaitsWithHeldBase(scan, basePath, extendedPath, extendedId)) return;
   UniteWithBase(scan, rec, basePath, extendedPath, extendedId);
 }
 
@@ -218,13 +229,7 @@ bool ResolveExtendedFiles(const ScanContext& scan, int hour) {
 // A held extended file, or one waiting with its held base: the run settles
 // it with the held files, so it is no recording of its own.
 bool IsHeldExtendedFile(const ScanContext& scan, const std::string& path) {
-  if (scan.held == nullptr) return false;
-  for (const HeldFile& file : *scan.held) {
-    if (!file.listed && file.path == path) return true;
-    for (const WaitingExtendedFile& waiting : file.waitingExtended)
-      if (waiting.path == path) return true;
-  }
-  return false;
+  return scan.holds != nullptr && scan.holds->extended.count(path) != 0;
 }
 
 bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
@@ -262,12 +267,16 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
 int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
                     CRecoverLog& log, const CFileDisposal& disposal, std::vector<HeldFile>* held) {
   arCNT.clear();
-  if (held != nullptr) held->clear();
+  std::optional<ScanHolds> holds;
+  if (held != nullptr) {
+    held->clear();
+    holds.emplace(ScanHolds{*held, {}, {}});
+  }
   std::vector<int> hours;
   int skipped = 0;
   if (!ListNumberedFolders(MakeStorePath(folder, day, cam, -1, -1, ""), "??", hours, skipped, log, cam))
     return -1;
-  const ScanContext scan{folder, day, cam, log, disposal, held};
+  const ScanContext scan{folder, day, cam, log, disposal, holds ? &*holds : nullptr};
   // An hour folder that cannot be listed fails the camera: its recordings
   // would otherwise drop out of the index as if they were gone.
   for (int hour : hours) {

@@ -1,6 +1,7 @@
 #include "recovery/store/RecoverProcess.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/FileError.h"
 #include "recovery/common/Config.h"
@@ -45,11 +46,12 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
   }
 }
 
-// The base file at `path` that the camera's scan held, if any.
-HeldFile* HeldBaseFile(CMassDeletionGuard& guard, const std::string& path) {
-  for (HeldFile& file : guard.Held())
-    if (file.listed && file.path == path) return &file;
-  return nullptr;
+// The base files the camera's scan held, by path: their places in the held list.
+std::map<std::string, size_t> HeldBaseFiles(const CMassDeletionGuard& guard) {
+  std::map<std::string, size_t> bases;
+  for (size_t i = 0; i < guard.Held().size(); ++i)
+    if (guard.Held()[i].listed) bases[guard.Held()[i].path] = i;
+  return bases;
 }
 
 }  // namespace
@@ -516,6 +518,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     paths.push_back(MakeStorePath(m_strRecoverFolder, day, row.cam_id, row.hour, row.minute, row.rec_id));
   // What the reader reads ahead lives while this camera's files are read.
   const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader(lists.arCNT, paths);
+  const std::map<std::string, size_t> heldBases = HeldBaseFiles(guard);
   for (size_t i = 0; i < lists.arCNT.size(); ++i) {
     if (IsCancelRequested()) {
       Cancel(index, item);
@@ -525,9 +528,11 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     _struct_cnt_info rec = row;
     const std::string& path = paths[i];
     // A base file the scan held: known unreadable, its row's place noted.
-    if (HeldFile* held = HeldBaseFile(guard, path)) {
-      held->row = row;
-      held->rowPlace = lists.arCNTDone.size();
+    const auto heldBase = heldBases.find(path);
+    if (heldBase != heldBases.end()) {
+      HeldFile& held = guard.Held()[heldBase->second];
+      held.row = row;
+      held.rowPlace = lists.arCNTDone.size();
       reader->ForgetReadAhead();
       total += 100;
       continue;

@@ -371,22 +371,23 @@ TEST(RecoverRunTest, AFailedDayNamesItsOwnStepNotAnEarlierHandledFileError) {
     SCOPED_TRACE(listing ? "camera 2 cannot be listed" : "camera 2's rows cannot be inserted");
     RunHarness run;
     run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 60)});
-    const std::string stale = run.DayFolder(kDay) + "/00001/08/00_20240105080000.tav";
+    const std::string stale = MakeStorePath(run.Save(), kDay, 1, 8, 0, "20240105080000");
+    const std::string newDb = platform::JoinPath(run.DayFolder(kDay), "20240105_new.db");
     std::unique_ptr<DatabaseLock> lock;
     run.onUpdate = [&](int, const _struct_item_info& item) {
       if (item.strText != Reading(2) || (item.nProgress > 0) == listing || lock) return;
       platform::NoteFileError(stale, EIO);
-      if (!listing) lock = std::make_unique<DatabaseLock>(run.DayFolder(kDay) + "/20240105_new.db");
+      if (!listing) lock = std::make_unique<DatabaseLock>(newDb);
     };
     std::optional<platform::ScopedUnreadableFolder> unreadable;
-    if (listing) unreadable.emplace(run.DayFolder(kDay) + "/00002");
+    if (listing) unreadable.emplace(MakeStorePath(run.Save(), kDay, 2, -1, -1, ""));
     run.SelectDays({kDay});
     run.Run();
     lock.reset();
 
     EXPECT_EQ(run.Item(0).strText, Failed(listing ? kTextReasonListFiles : kTextReasonInsertRows));
     const DayFailure failure = run.process->GetDayFailure(0);
-    EXPECT_EQ(failure.path, listing ? run.DayFolder(kDay) : run.DayFolder(kDay) + "/20240105_new.db");
+    EXPECT_EQ(failure.path, listing ? run.DayFolder(kDay) : newDb);
     EXPECT_EQ(failure.error, 0);
   }
 }
