@@ -464,6 +464,9 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
   }
   if (lists.arCNT.empty()) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1005}arCNT is Empty [date:%d]", day);
+    // Extended files without a base that the scan held still wait for the guard.
+    lists.arCNTDone.clear();
+    SettleHeldFiles(guard, day, cam, lists);
     return CameraEnd::Next;
   }
   if (m_bDeleteUnregistered) {

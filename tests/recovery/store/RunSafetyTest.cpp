@@ -262,31 +262,49 @@ tavgen::StoreRecording SplitRecording() {
 // when the guard keeps the day, and so does a sound extended file whose unite
 // waits on its unreadable base.
 TEST(RunMassDeletionGuard, KeepsACameraDayOfUnknownCodecFilesWithItsSplitFilesWhole) {
-  for (const bool extendedFilesToo : {true, false}) {
-    SCOPED_TRACE(extendedFilesToo ? "every file" : "the base files");
+  struct Case {
+    const char* name;
+    bool extendedFilesDamaged;
+    bool basesRemoved;  // every minute split, and only the extended files left
+    int held;
+    int files;
+  };
+  const Case cases[] = {
+      {"every file", true, false, 18, 18},
+      {"the base files", false, false, 14, 18},
+      {"extended files without their bases", true, true, 14, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     RunHarness run;
-    const auto paths = run.Write({SplitRecording()});
-    ASSERT_EQ(paths.size(), 18u);
-    for (const std::string& path : paths)
-      if (extendedFilesToo || path.find("_01.tav") == std::string::npos) Damage(path, tavgen::Damage::WrongCodec);
+    tavgen::StoreRecording recording = SplitRecording();
+    if (c.basesRemoved) recording.extended_minutes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    const auto paths = run.Write({recording});
+    for (const std::string& path : paths) {
+      const bool extended = path.find("_01.tav") != std::string::npos;
+      if (c.basesRemoved && !extended) std::filesystem::remove(path);
+      else if (c.extendedFilesDamaged || !extended) Damage(path, tavgen::Damage::WrongCodec);
+    }
     const auto before = RecordingFiles(run);
+    ASSERT_EQ(before.size(), static_cast<size_t>(c.files));
     run.process->m_massDeletionLimit = {50, 10};
     run.SelectDays({kDay});
     run.Run();
 
     EXPECT_EQ(Names(RecordingFiles(run)), Names(before));
     EXPECT_TRUE(RecordingFiles(run) == before);
-    const int held = extendedFilesToo ? 18 : 14;
     const auto guardLines = run.Tool().LogLinesWith("{3042}Too many unreadable files, none deleted");
     ASSERT_EQ(guardLines.size(), 1u);
-    EXPECT_NE(guardLines[0].find("[count:" + std::to_string(held) + "][files:18][err:"), std::string::npos)
+    EXPECT_NE(guardLines[0].find("[count:" + std::to_string(c.held) + "][files:" + std::to_string(c.files) +
+                                 "][err:"),
+              std::string::npos)
         << guardLines[0];
     EXPECT_TRUE(run.Tool().LogLinesWith("{1015}").empty());
     EXPECT_FALSE(run.Item(0).bCompleted);
     EXPECT_EQ(run.process->GetDayFailure(0).reason, BuiltInStatusText(kTextReasonMassDeletion));
     const DaySummary summary = run.process->GetDaySummaries().at(0);
     EXPECT_EQ(summary.outcome, DaySummaryOutcome::Guarded);
-    EXPECT_EQ(summary.keptUnreadable, held);
+    EXPECT_EQ(summary.keptUnreadable, c.held);
     EXPECT_EQ(summary.deleted, 0);
   }
 }
