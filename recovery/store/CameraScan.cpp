@@ -34,8 +34,8 @@ struct ScanHolds {
 // The folder to recover, the day and camera being scanned, and the log.
 struct ScanContext {
   const std::string& folder;
-  int day;
-  int cam;
+  int day = 0;
+  int cam = 0;
   CRecoverLog& log;
   const CFileDisposal& disposal;
   // With a mass-deletion guard: the unreadable files left in place.
@@ -78,7 +78,7 @@ FileCheck CheckFile(const ScanContext& scan, _struct_cnt_info& rec, const std::s
     return FileCheck::Held;
   }
   return DisposeOfUnreadableFile(result, path, scan.cam, scan.log, scan.disposal) ? FileCheck::Kept
-                                                                                   : FileCheck::Gone;
+                                                                                  : FileCheck::Gone;
 }
 
 // Whether the scan holds the base file at `basePath`; then the unite of the
@@ -176,7 +176,8 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
     return;
   }
   const std::string extendedId = rec.rec_id;
-  const std::string extendedPath = MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, extendedId);
+  const std::string extendedPath =
+      MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, extendedId);
   const std::string baseId = extendedId.substr(0, extendedId.size() - kExtensionSuffix);
   const std::string basePath = MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, baseId);
   rec.hour = hour;
@@ -243,7 +244,8 @@ bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_c
       LogUnparsedName(scan, entry.name);
       continue;
     }
-    if (IsHeldExtendedFile(scan, MakeStorePath(scan.folder, scan.day, scan.cam, hour, row.minute, row.rec_id)))
+    if (IsHeldExtendedFile(scan,
+                           MakeStorePath(scan.folder, scan.day, scan.cam, hour, row.minute, row.rec_id)))
       continue;
     row.cam_id = scan.cam;
     row.hour = hour;

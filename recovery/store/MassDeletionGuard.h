@@ -27,8 +27,12 @@ struct WaitingExtendedFile {
 // the files a unite would give up: an extended file (not listed: it has no
 // row of its own) and a base file, whose unites wait in `waitingExtended`.
 struct HeldFile {
-  HeldFile(std::string filePath, int readResult, _struct_cnt_info listedRow, size_t place, bool isListed = true)
-      : path(std::move(filePath)), result(readResult), row(std::move(listedRow)), rowPlace(place),
+  HeldFile(std::string filePath, int readResult, _struct_cnt_info listedRow, size_t place,
+           bool isListed = true)
+      : path(std::move(filePath)),
+        result(readResult),
+        row(std::move(listedRow)),
+        rowPlace(place),
         listed(isListed) {}
 
   std::string path;

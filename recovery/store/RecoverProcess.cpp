@@ -286,7 +286,7 @@ void CRecoverProcess::MarkGuardedDay(int index, _struct_item_info& item) {
 }
 
 std::vector<_struct_cnt_info> CRecoverProcess::ReadUnitedFiles(const HeldFile& base, int day, int cam,
-                                                              DayLists& lists) {
+                                                               DayLists& lists) {
   // The base, and an extended file that a failed unite left as a recording
   // of its own, as the camera's reading would have found them.
   std::vector<std::pair<_struct_cnt_info, std::string>> files = {{base.row, base.path}};

@@ -244,8 +244,7 @@ std::string RepairDetail(const std::string& before, const std::string& after) {
   int64_t oldLength = 0, newLength = 0;
   _struct_file_header oldHeader, newHeader;
   if (!old.Open(before, CTavFile::Mode::ReadOnly, oldLength) ||
-      !repaired.Open(after, CTavFile::Mode::ReadOnly, newLength) ||
-      !ReadFileHeader(repaired, newHeader))
+      !repaired.Open(after, CTavFile::Mode::ReadOnly, newLength) || !ReadFileHeader(repaired, newHeader))
     return {};
   std::vector<std::string> parts;
   if (newLength < oldLength)
@@ -421,8 +420,9 @@ bool HasRoomForCopies(const ReportSetup& setup, const std::vector<int>& chosen, 
   std::error_code ec;
   const fs::space_info space = fs::space(root, ec);
   if (ec || space.available >= needed) return true;
-  error = "not enough room for the copies of the chosen days in " + Utf8Text(root) + ": the report needs about " +
-          std::to_string(needed) + " bytes, " + std::to_string(space.available) + " are free";
+  error = "not enough room for the copies of the chosen days in " + Utf8Text(root) +
+          ": the report needs about " + std::to_string(needed) + " bytes, " +
+          std::to_string(space.available) + " are free";
   return false;
 }
 
