@@ -210,13 +210,19 @@ TEST(RunMassDeletionGuard, KeepsACameraDayOfUnknownCodecFilesAndCleansAFewDamage
   }
 }
 
-// Every recording file below the save folder by relative path, with its bytes.
-std::map<std::string, std::string> RecordingFiles(const RunHarness& run) {
+// Every recording file below `folder` by relative path, with its bytes.
+std::map<std::string, std::string> RecordingFilesBelow(const std::string& folder) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(run.Save()))
-    if (entry.is_regular_file() && entry.path().extension() == ".tav")
-      files[Relative(run, entry.path().string())] = ReadAll(entry.path().string());
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error))
+    if (it->is_regular_file() && it->path().extension() == ".tav")
+      files[it->path().lexically_relative(folder).generic_string()] = ReadAll(it->path().string());
   return files;
+}
+
+std::map<std::string, std::string> RecordingFiles(const RunHarness& run) {
+  return RecordingFilesBelow(run.Save());
 }
 
 std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
@@ -225,7 +231,7 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& files) 
   return names;
 }
 
-// The run's log lines without time stamp and thread, the save folder named
+// The run's log lines without time stamp and thread, the tool folder named
 // alike, sorted: a held file is logged when the guard settles it.
 std::vector<std::string> SortedLogLines(const RunHarness& run) {
   std::vector<std::string> lines;
@@ -233,17 +239,22 @@ std::vector<std::string> SortedLogLines(const RunHarness& run) {
     size_t at = 0;
     for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(',', at + 1);
     line = at == std::string::npos ? line : line.substr(at + 1);
-    for (size_t p = line.find(run.Save()); p != std::string::npos; p = line.find(run.Save()))
-      line.replace(p, run.Save().size(), "<save>");
+    const std::string& tool = run.Tool().Path();
+    for (size_t p = line.find(tool); p != std::string::npos; p = line.find(tool))
+      line.replace(p, tool.size(), "<tool>");
     lines.push_back(line);
   }
   std::sort(lines.begin(), lines.end());
   return lines;
 }
 
-std::string RowsText(const std::vector<_struct_cnt_info>& rows) {
+// Both tables of a day database as text, in their order.
+std::string RowsText(const std::string& db) {
   std::ostringstream text;
-  for (const _struct_cnt_info& r : rows)
+  for (const _struct_idx_info& r : idxdb::testing::ReadIdxTable(db))
+    text << r.rec_id << ',' << r.cam_id << ',' << r.start_time << ',' << r.end_time << ',' << r.resolution
+         << ',' << r.sound << ',' << r.rec_size << ',' << r.img_total << '\n';
+  for (const _struct_cnt_info& r : idxdb::testing::ReadCntTable(db))
     text << r.rec_id << ',' << r.cam_id << ',' << r.hour << ',' << r.minute << ',' << r.start_time << ','
          << r.end_time << ',' << r.size << ',' << r.img << ',' << r.reserve01 << '\n';
   return text.str();
@@ -310,44 +321,54 @@ TEST(RunMassDeletionGuard, KeepsACameraDayOfUnknownCodecFilesWithItsSplitFilesWh
 }
 
 // Below the share the guard changes nothing: the same files, rows and log
-// lines as a run without it. Damaged are an extended file (it goes), a base
-// whose extended file is sound (the extended file takes its place), both
-// files of a minute, and a plain file.
+// lines as a run without it, with deletion and with a quarantine. Damaged are
+// an extended file (it goes), a base whose extended file is sound (the
+// extended file takes its place), both files of a minute, and a plain file.
 TEST(RunMassDeletionGuard, CleansACameraDayWithAFewDamagedSplitFilesAsWithoutTheGuard) {
   struct Ends {
     std::map<std::string, std::string> files;
+    std::map<std::string, std::string> quarantined;
     std::string rows;
     std::vector<std::string> log;
   };
-  Ends ends[2];
-  for (const bool guarded : {false, true}) {
-    SCOPED_TRACE(guarded ? "guard on" : "guard off");
-    RunHarness run;
-    const auto paths = run.Write({SplitRecording()});
-    ASSERT_EQ(paths.size(), 18u);
-    // Minute 1 is paths 1 and 2, minute 4 paths 5 and 6, minute 7 paths 9 and 10.
-    for (const size_t damaged : {2u, 5u, 9u, 10u, 16u}) Damage(paths[damaged], tavgen::Damage::WrongCodec);
-    run.process->m_massDeletionLimit = {guarded ? 50 : 0, 10};
-    run.SelectDays({kDay});
-    run.Run();
+  for (const bool quarantine : {false, true}) {
+    SCOPED_TRACE(quarantine ? "quarantine" : "deletion");
+    Ends ends[2];
+    for (const bool guarded : {false, true}) {
+      SCOPED_TRACE(guarded ? "guard on" : "guard off");
+      RunHarness run;
+      const auto paths = run.Write({SplitRecording()});
+      ASSERT_EQ(paths.size(), 18u);
+      // Minute 1 is paths 1 and 2, minute 4 paths 5 and 6, minute 7 paths 9 and 10.
+      for (const size_t damaged : {2u, 5u, 9u, 10u, 16u}) Damage(paths[damaged], tavgen::Damage::WrongCodec);
+      const std::string quarantineFolder = run.Tool().Path() + "/quarantine";
+      if (quarantine) run.process->m_strQuarantineFolder = quarantineFolder;
+      run.process->m_massDeletionLimit = {guarded ? 50 : 0, 10};
+      run.SelectDays({kDay});
+      run.Run();
 
-    EXPECT_TRUE(run.Item(0).bCompleted);
-    EXPECT_FALSE(Exists(paths[2]));
-    EXPECT_TRUE(Exists(paths[5]));
-    EXPECT_FALSE(Exists(paths[6]));
-    EXPECT_FALSE(Exists(paths[9]));
-    EXPECT_FALSE(Exists(paths[16]));
-    EXPECT_EQ(run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error").size(), 5u);
-    EXPECT_TRUE(run.Tool().LogLinesWith("{3042}").empty());
-    EXPECT_EQ(run.Tool().LogLinesWith("{1015}Call: UniteTavData()").size(), 2u);
-    EXPECT_EQ(run.process->GetDaySummaries().at(0).deleted, 5);
-    ends[guarded ? 1 : 0] = {RecordingFiles(run), RowsText(idxdb::testing::ReadCntTable(run.DbPath(kDay))),
-                             SortedLogLines(run)};
+      EXPECT_TRUE(run.Item(0).bCompleted);
+      EXPECT_FALSE(Exists(paths[2]));
+      EXPECT_TRUE(Exists(paths[5]));
+      EXPECT_FALSE(Exists(paths[6]));
+      EXPECT_FALSE(Exists(paths[9]));
+      EXPECT_FALSE(Exists(paths[16]));
+      EXPECT_EQ(run.Tool().LogLinesWith("{3003}Call: GetCNTInfo() Error").size(), 5u);
+      EXPECT_TRUE(run.Tool().LogLinesWith("{3042}").empty());
+      EXPECT_EQ(run.Tool().LogLinesWith("{1015}Call: UniteTavData()").size(), 2u);
+      const DaySummary summary = run.process->GetDaySummaries().at(0);
+      EXPECT_EQ(quarantine ? summary.quarantined : summary.deleted, 5);
+      ends[guarded ? 1 : 0] = {RecordingFiles(run), RecordingFilesBelow(quarantineFolder),
+                               RowsText(run.DbPath(kDay)), SortedLogLines(run)};
+    }
+    EXPECT_EQ(Names(ends[1].files), Names(ends[0].files));
+    EXPECT_TRUE(ends[1].files == ends[0].files);
+    EXPECT_EQ(Names(ends[1].quarantined), Names(ends[0].quarantined));
+    EXPECT_TRUE(ends[1].quarantined == ends[0].quarantined);
+    EXPECT_EQ(ends[0].quarantined.size(), quarantine ? 5u : 0u);
+    EXPECT_EQ(ends[1].rows, ends[0].rows);
+    EXPECT_EQ(ends[1].log, ends[0].log);
   }
-  EXPECT_EQ(Names(ends[1].files), Names(ends[0].files));
-  EXPECT_TRUE(ends[1].files == ends[0].files);
-  EXPECT_EQ(ends[1].rows, ends[0].rows);
-  EXPECT_EQ(ends[1].log, ends[0].log);
 }
 
 TEST(RunSummaryLog, APassEndsWithOneSummaryLinePerDay) {
