@@ -67,6 +67,18 @@ bool PathIsMissing(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+std::string ComparablePath(const std::string& path) {
+  std::wstring wide = win32::Widen(path);
+  for (wchar_t& c : wide)
+    if (c == L'/') c = L'\\';
+  // The file systems compare names by their invariant upper case. Should the
+  // mapping fail, the separators at least are the same.
+  if (!wide.empty())
+    (void)LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                        wide.data(), static_cast<int>(wide.size()), nullptr, nullptr, 0);
+  return win32::Narrow(wide);
+}
+
 bool RemoveFile(const std::string& path) {
   return !InjectFault(FileOp::Delete) && DeleteFileW(win32::Widen(path).c_str()) != 0;
 }
