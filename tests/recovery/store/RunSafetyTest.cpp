@@ -157,16 +157,16 @@ TEST(RunQuarantine, AQuarantineInsideTheSaveFolderIsNotUsed) {
     std::function<std::string(const std::string& save)> quarantine;
   };
   const std::vector<Spelling> spellings = {
-    {"the save folder", [](const std::string& save) { return save; }},
-    {"a folder in it", [](const std::string& save) { return JoinPath(save, "quarantine"); }},
+      {"the save folder", [](const std::string& save) { return save; }},
+      {"a folder in it", [](const std::string& save) { return JoinPath(save, "quarantine"); }},
 #ifdef _WIN32
-    {"forward slashes", [](const std::string& save) { return save + "/quarantine/"; }},
-    {"other letter case",
-     [](const std::string& save) {
-       std::string upper = save;
-       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-       return upper + "\\QUARANTINE";
-     }},
+      {"forward slashes", [](const std::string& save) { return save + "/quarantine/"; }},
+      {"other letter case",
+       [](const std::string& save) {
+         std::string upper = save;
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return upper + "\\QUARANTINE";
+       }},
 #endif
   };
   for (const Spelling& spelling : spellings) {
@@ -214,7 +214,8 @@ TEST(QuarantinePath, StaysInsideItsFolder) {
       if (c == '/') c = platform::kPathSeparator;
     return path;
   };
-  EXPECT_EQ(QuarantinePathOf(p("/s"), p("/q"), p("/s/tav_1/00001/08/00_1.tav")), p("/q/tav_1/00001/08/00_1.tav"));
+  EXPECT_EQ(QuarantinePathOf(p("/s"), p("/q"), p("/s/tav_1/00001/08/00_1.tav")),
+            p("/q/tav_1/00001/08/00_1.tav"));
   EXPECT_EQ(QuarantinePathOf(p("/s/"), p("/q"), p("/s/a.tav")), p("/q/a.tav"));
   EXPECT_EQ(QuarantinePathOf(p("/s"), p("/q"), p("/other/a.tav")), "");
   EXPECT_EQ(QuarantinePathOf(p("/s"), p("/q"), p("/s/../a.tav")), "");
