@@ -71,11 +71,14 @@ std::string ComparablePath(const std::string& path) {
   std::wstring wide = win32::Widen(path);
   for (wchar_t& c : wide)
     if (c == L'/') c = L'\\';
-  // The file systems compare names by their invariant upper case. Should the
-  // mapping fail, the separators at least are the same.
-  if (!wide.empty())
-    (void)LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
-                        wide.data(), static_cast<int>(wide.size()), nullptr, nullptr, 0);
+  if (wide.empty()) return {};
+  // The file systems compare names by their invariant upper case (one UTF-16
+  // unit for one). Should the mapping fail, the separators at least are the same.
+  std::wstring upper(wide.size(), L'\0');
+  const int length = static_cast<int>(wide.size());
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, upper.data(), length,
+                    nullptr, nullptr, 0) == length)
+    wide = upper;
   return win32::Narrow(wide);
 }
 
