@@ -44,9 +44,11 @@ std::string WithoutTrailingSeparators(std::string path) {
 
 // A quarantine in the store would leave each file in the store under
 // another name, where the recorder and the next run find it again.
+// Both are compared as the system compares paths (on Windows "D:/Rec" and
+// "d:\rec" are one folder).
 bool LiesInStore(const std::string& saveFolder, const std::string& quarantineFolder) {
-  const std::string save = WithoutTrailingSeparators(saveFolder);
-  const std::string quarantine = WithoutTrailingSeparators(quarantineFolder);
+  const std::string save = WithoutTrailingSeparators(platform::ComparablePath(saveFolder));
+  const std::string quarantine = WithoutTrailingSeparators(platform::ComparablePath(quarantineFolder));
   return quarantine == save || !RelativeStorePath(save, quarantine).empty();
 }
 

@@ -5,38 +5,82 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <random>
 #include <sstream>
+#include <vector>
 
+#include "platform/PathSeparator.h"
 #include "recovery/store/FileDisposal.h"
 #include "recovery/store/SafetySettings.h"
 #include "recovery/store/StatusTexts.h"
 #include "tests/recovery/store/RunHarness.h"
+#ifdef _WIN32
+#include "platform/win32/WideText.h"
+#include "tests/support/Wine.h"
+#endif
 
 namespace {
 
+using platform::JoinPath;
 using testsupport::Damage;
+using testsupport::FsPath;
 using testsupport::kDay;
 using testsupport::ReadAll;
 using testsupport::Recording;
 using testsupport::RunHarness;
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) { return std::filesystem::exists(FsPath(path)); }
+
+#ifdef _WIN32
+// Where a folder on another file system than the temporary folder's can be:
+// under Wine the machine's /dev/shm (a tmpfs; Wine shows the machine's root
+// as drive Z:), on Windows the root of every other fixed drive.
+std::vector<std::string> OtherFileSystemPlaces() {
+  if (testsupport::RunsUnderWine()) return {"Z:\\dev\\shm"};
+  wchar_t temporary[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, temporary) == 0) return {};
+  std::vector<std::string> places;
+  const DWORD drives = GetLogicalDrives();
+  for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+    const wchar_t root[] = {letter, L':', L'\\', 0};
+    if ((drives & (1u << (letter - L'A'))) == 0 || towupper(temporary[0]) == letter) continue;
+    if (GetDriveTypeW(root) == DRIVE_FIXED) places.push_back(platform::win32::Narrow(root));
+  }
+  return places;
+}
+
+std::string MakeFolderIn(const std::string& place) {
+  std::random_device random;
+  const std::string path = JoinPath(place, "rbquarantine-" + std::to_string(random()));
+  return CreateDirectoryW(platform::win32::Widen(path).c_str(), nullptr) ? path : std::string();
+}
+#endif
 
 // A folder on another file system than the test's temporary folders
-// (/dev/shm is a tmpfs), removed at the end; empty when there is none.
+// (/dev/shm is a tmpfs; on Windows another drive), removed at the end; empty
+// when there is none.
 class OtherFileSystemFolder {
  public:
   OtherFileSystemFolder() {
+#ifdef _WIN32
+    for (const std::string& place : OtherFileSystemPlaces()) {
+      m_path = MakeFolderIn(place);
+      if (!m_path.empty()) break;
+    }
+#else
     std::string pattern = "/dev/shm/rbquarantine-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+#endif
   }
   OtherFileSystemFolder(const OtherFileSystemFolder&) = delete;
   OtherFileSystemFolder& operator=(const OtherFileSystemFolder&) = delete;
   ~OtherFileSystemFolder() {
     std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    if (!m_path.empty()) std::filesystem::remove_all(FsPath(m_path), ec);
   }
   const std::string& Path() const { return m_path; }
 
@@ -53,17 +97,17 @@ TEST(RunQuarantine, KeepsEveryGivenUpFileWithItsBytesAndRelativePathOnTheSameAnd
   OtherFileSystemFolder other;
   for (const bool otherFileSystem : {false, true}) {
     SCOPED_TRACE(otherFileSystem ? "another file system" : "the same file system");
-    if (otherFileSystem && other.Path().empty()) GTEST_SKIP() << "no /dev/shm";
+    if (otherFileSystem && other.Path().empty()) GTEST_SKIP() << "no /dev/shm, no other fixed drive";
     RunHarness run;
-    const std::string quarantine = otherFileSystem ? other.Path() + "/q" : run.Tool().Path() + "/quarantine";
+    const std::string quarantine = JoinPath(otherFileSystem ? other.Path() : run.Tool().Path(), "quarantine");
     const auto paths = run.Write({Recording(1, 8, 0, 180)});
     ASSERT_EQ(paths.size(), 3u);
     Damage(paths[1], tavgen::Damage::WrongCodec);
     const std::string damagedBytes = ReadAll(paths[1]);
     // A name already taken in the quarantine is never overwritten.
-    const std::string target = quarantine + "/" + Relative(run, paths[1]);
-    std::filesystem::create_directories(std::filesystem::path(target).parent_path());
-    std::ofstream(target) << "kept from an earlier run";
+    const std::string target = JoinPath(quarantine, Relative(run, paths[1]));
+    std::filesystem::create_directories(FsPath(target).parent_path());
+    std::ofstream(FsPath(target)) << "kept from an earlier run";
 
     run.process->m_strQuarantineFolder = quarantine;
     run.SelectDays({kDay});
@@ -84,7 +128,7 @@ TEST(RunQuarantine, KeepsEveryGivenUpFileWithItsBytesAndRelativePathOnTheSameAnd
     EXPECT_EQ(summary[0].quarantined, 1);
     EXPECT_EQ(summary[0].deleted, 0);
     EXPECT_EQ(summary[0].minuteRows, 2);
-    if (otherFileSystem) std::filesystem::remove_all(quarantine);
+    if (otherFileSystem) std::filesystem::remove_all(FsPath(quarantine));
   }
 }
 
@@ -107,14 +151,33 @@ TEST(RunQuarantine, AFileThatCannotBeQuarantinedStaysInPlace) {
 }
 
 // A quarantine in the store would leave the file in the store under another
-// name, where the next run finds it again: the file stays as it is.
+// name, where the next run finds it again: the file stays as it is. On
+// Windows also when the folder is written as the system takes it to be the
+// same (forward slashes, other letter case).
 TEST(RunQuarantine, AQuarantineInsideTheSaveFolderIsNotUsed) {
-  for (const std::string inside : {"", "/quarantine"}) {
+  struct Spelling {
+    const char* name;
+    std::function<std::string(const std::string& save)> quarantine;
+  };
+  const std::vector<Spelling> spellings = {
+      {"the save folder", [](const std::string& save) { return save; }},
+      {"a folder in it", [](const std::string& save) { return JoinPath(save, "quarantine"); }},
+#ifdef _WIN32
+      {"forward slashes", [](const std::string& save) { return save + "/quarantine/"; }},
+      {"other letter case",
+       [](const std::string& save) {
+         std::string upper = save;
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return upper + "\\QUARANTINE";
+       }},
+#endif
+  };
+  for (const Spelling& spelling : spellings) {
     RunHarness run;
-    SCOPED_TRACE("quarantine: save folder" + inside);
+    SCOPED_TRACE(std::string("quarantine: ") + spelling.name);
     const auto paths = run.Write({Recording(1, 8, 0, 120)});
     Damage(paths[0], tavgen::Damage::WrongCodec);
-    run.process->m_strQuarantineFolder = run.Save() + inside;
+    run.process->m_strQuarantineFolder = spelling.quarantine(run.Save());
     run.SelectDays({kDay});
     run.Run();
 
@@ -148,11 +211,18 @@ TEST(RunQuarantine, TakesTheFilesOfAnUnregisteredCameraToo) {
 }
 
 TEST(QuarantinePath, StaysInsideItsFolder) {
-  EXPECT_EQ(QuarantinePathOf("/s", "/q", "/s/tav_1/00001/08/00_1.tav"), "/q/tav_1/00001/08/00_1.tav");
-  EXPECT_EQ(QuarantinePathOf("/s/", "/q", "/s/a.tav"), "/q/a.tav");
-  EXPECT_EQ(QuarantinePathOf("/s", "/q", "/other/a.tav"), "");
-  EXPECT_EQ(QuarantinePathOf("/s", "/q", "/s/../a.tav"), "");
-  EXPECT_EQ(QuarantinePathOf("/s", "/q", "/sx/a.tav"), "");
+  // The paths as the system writes them (backslashes on Windows).
+  const auto p = [](std::string path) {
+    for (char& c : path)
+      if (c == '/') c = platform::kPathSeparator;
+    return path;
+  };
+  EXPECT_EQ(QuarantinePathOf(p("/s"), p("/q"), p("/s/tav_1/00001/08/00_1.tav")),
+            p("/q/tav_1/00001/08/00_1.tav"));
+  EXPECT_EQ(QuarantinePathOf(p("/s/"), p("/q"), p("/s/a.tav")), p("/q/a.tav"));
+  EXPECT_EQ(QuarantinePathOf(p("/s"), p("/q"), p("/other/a.tav")), "");
+  EXPECT_EQ(QuarantinePathOf(p("/s"), p("/q"), p("/s/../a.tav")), "");
+  EXPECT_EQ(QuarantinePathOf(p("/s"), p("/q"), p("/sx/a.tav")), "");
 }
 
 // Fourteen one-minute files of camera 1, `unreadable` of them with a codec
@@ -402,11 +472,11 @@ TEST(SafetySettingsFile, ReadsTheToolsOwnSettingsAndKeepsTheGuardOnForNonsense) 
       {"[SAFETY]\r\nMassDeletionPercent=abc\r\n", "", 50, 10},
   };
   testsupport::ToolFolder tool;
-  const std::string path = tool.Path() + "/" + kSafetySettingsFile;
+  const std::string path = JoinPath(tool.Path(), kSafetySettingsFile);
   EXPECT_EQ(SafetySettingsPath(), path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::ofstream(path, std::ios::trunc) << c.text;
+    std::ofstream(FsPath(path), std::ios::binary | std::ios::trunc) << c.text;
     const SafetySettings settings = ReadSafetySettings(path);
     EXPECT_EQ(settings.quarantineFolder, c.quarantine);
     EXPECT_EQ(settings.massDeletion.percent, c.percent);
