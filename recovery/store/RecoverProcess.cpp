@@ -396,7 +396,16 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   }
   if (lists.arCamID.empty()) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1004}arCamID is Empty [date:%d]", day);
-    m_db.DeleteDataBaseAll();
+    // A database that could not be removed would still list recordings
+    // that are gone: the day is not done.
+    platform::ClearFileError();
+    result = m_db.DeleteDataBaseAll();
+    if (result != 0) {
+      m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
+                     "{3010}DeleteDataBaseAll() [err:%d][date:%d]", result, day);
+      FailDay(index, kTextReasonMerge, item);
+      return DayEnd::Next;
+    }
     CompleteDay(index, item);
     WriteRepairOKOrLog();
     return DayEnd::Next;

@@ -15,6 +15,7 @@
 #include "recovery/recfile/MediaProbe.h"
 #include "recovery/store/RepairState.h"
 #include "tests/recovery/store/RunHarness.h"
+#include "tests/support/FaultLoop.h"
 
 namespace {
 
@@ -613,4 +614,35 @@ TEST(RecoverRunTest, DayWithoutCamerasLosesItsDatabaseAndCompletes) {
   EXPECT_TRUE(item.bCompleted);
 }
 
+// A day that has nothing left to index loses its database files; a removal
+// that fails must not show the day as done while its old database stays.
+TEST(RecoverRunTest, DayWhoseDatabaseCannotBeRemovedIsNotShownDone) {
+  struct Case {
+    const char* name;
+    bool cameraWithoutFiles;  // else the day has no camera folder at all
+  };
+  for (const Case& c : {Case{"no cameras", false}, Case{"a camera without files", true}}) {
+    SCOPED_TRACE(c.name);
+    std::optional<RunHarness> run;
+    const auto prepare = [&] {
+      run.reset();
+      run.emplace();
+      std::filesystem::create_directories(run->DayFolder(kDay));
+      if (c.cameraWithoutFiles)
+        std::filesystem::create_directories(FsPath(MakeStorePath(run->Save(), kDay, 1, 8, -1, "")));
+      ASSERT_EQ(idxdb::testing::WriteDayDatabase(run->DbPath(kDay),
+                                                 {idxdb::testing::MakeIdxRow("20240105080000", 1)}, {}),
+                0);
+      run->SelectDays({kDay});
+    };
+    const auto summary = FailEachOperation(
+        prepare, [&] { run->Run(); },
+        [&](const FaultShot&) {
+          if (run->Item(0).bCompleted) {
+            EXPECT_FALSE(Exists(run->DbPath(kDay)));
+          }
+        });
+    EXPECT_GT(summary.faults[static_cast<size_t>(platform::FileOp::Delete)], 0u);
+  }
+}
 }  // namespace
