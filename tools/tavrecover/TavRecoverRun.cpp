@@ -17,6 +17,7 @@
 #include "recovery/common/RecoverLog.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/CameraPurge.h"
+#include "recovery/store/FileDisposal.h"
 #include "recovery/store/RecoverProcess.h"
 #include "recovery/store/RepairState.h"
 #include "recovery/store/SafetySettings.h"
@@ -167,11 +168,10 @@ bool ApplySafetyOptions(const Options& options, CRecoverProcess& process, std::o
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::absolute(platform::Utf8Path(quarantine), ec);
   const std::filesystem::path save = std::filesystem::absolute(platform::Utf8Path(options.saveFolder), ec);
-  const std::string relative =
-      platform::Utf8Text(folder.lexically_normal().lexically_relative(save.lexically_normal()));
   // Inside the save folder the quarantined files would be found again as
   // recordings (or in the way of the recorder).
-  if (!relative.empty() && relative.rfind("..", 0) != 0) {
+  if (QuarantineLiesInStore(platform::Utf8Text(save.lexically_normal()),
+                            platform::Utf8Text(folder.lexically_normal()))) {
     err << "tavrecover: the quarantine folder " << quarantine << " lies inside the save folder\n";
     return false;
   }
