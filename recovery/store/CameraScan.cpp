@@ -212,3 +212,24 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
   }
   return 0;
 }
+
+bool PeekRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT) {
+  arCNT.clear();
+  std::vector<platform::FolderEntry> entries;
+  if (!SearchStoreEntries(MakeStorePath(folder, day, cam, -1, -1, ""), "??", entries)) return false;
+  std::vector<int> hours;
+  NumberedFolders(entries, hours, [](const platform::FolderEntry&) {});
+  for (int hour : hours) {
+    if (!SearchStoreEntries(MakeStorePath(folder, day, cam, hour, -1, ""), "??_*.tav", entries)) return false;
+    for (const platform::FolderEntry& entry : entries) {
+      if (entry.type != platform::EntryType::RegularFile) continue;
+      if (platform::MatchesWildcard(entry.name, "??_*_??.tav") && HasExtendedSuffix(entry.name)) return false;
+      _struct_cnt_info row;
+      if (!ParseListedName(row, entry.name)) continue;
+      row.cam_id = cam;
+      row.hour = hour;
+      arCNT.push_back(row);
+    }
+  }
+  return true;
+}
