@@ -22,11 +22,13 @@
 
 class CTavReadAhead {
  public:
-  // Reads in flight, enough to keep an SSD or a small RAID busy.
-  static constexpr int kReaders = 4;
+  // Reads in flight, enough to keep an SSD or a small RAID busy (a cold
+  // day's reads take about a third less time with 8 than with 4, and hardly
+  // less with 16: bench/README.md). The threads mostly wait for the disk.
+  static constexpr int kReaders = 8;
   // Regions held at most (read, or being read), whatever the number of
   // files: at most 64 KiB each, mostly 4 KiB.
-  static constexpr size_t kWindow = 16;
+  static constexpr size_t kWindow = 32;
 
   // Starts reading `paths`, in this order, the order the scan asks for them;
   // for the files `firstPictureWanted` marks (the first of a recording, whose
