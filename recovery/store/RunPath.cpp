@@ -88,7 +88,8 @@ class CFastPath final : public CRunPath {
     m_next.reset();
     // A single file has nothing to read ahead of. The first file of each
     // recording has its picture size probed.
-    if (!pool && paths.size() >= 2) pool = std::make_unique<CTavReadAhead>(paths, FirstFilesOfRecordings(rows));
+    if (!pool && paths.size() >= 2)
+      pool = std::make_unique<CTavReadAhead>(paths, FirstFilesOfRecordings(rows));
     if (next.cam >= 0) m_next = std::make_shared<CNextCameraReadAhead>(next.folder, next.day, next.cam);
     return std::make_unique<CFastFileReader>(std::move(pool), paths.size(), m_next);
   }

@@ -267,8 +267,9 @@ TEST(RebuildDifferentialTest, ReadAheadRereadsNextCameraFilesThatChangeUnderTheR
   alone.process->m_bReadAhead = false;
   readAhead.process->m_bReadAhead = true;
   for (RunHarness* run : {&alone, &readAhead}) {
-    const std::vector<std::string> paths = run->Write({Recording(3, 10, 0, 60 * 30), Recording(4, 10, 0, 60 * 30),
-                                                       Recording(4, 11, 0, 60 * 5), Recording(5, 10, 0, 60 * 30)});
+    const std::vector<std::string> paths =
+        run->Write({Recording(3, 10, 0, 60 * 30), Recording(4, 10, 0, 60 * 30), Recording(4, 11, 0, 60 * 5),
+                    Recording(5, 10, 0, 60 * 30)});
     ASSERT_EQ(paths.size(), 95u);
     run->SelectDays({kDay});
     int camera = 0, rows = 0;

@@ -122,7 +122,8 @@ TEST(StoreWalkTest, SpecialFilesFoldersAndLinksNamedLikeRecordingsAreSkippedAndK
 // unite would change them, is refused and left as it is.
 TEST(StoreWalkTest, PeekedListingIsTheRunsOwnWithoutLogOrChange) {
   RunHarness run;
-  const auto paths = run.Write({Recording(1, 8, 0, 60 * 3), Recording(1, 9, 58, 60 * 3), Recording(2, 8, 0, 60)});
+  const auto paths =
+      run.Write({Recording(1, 8, 0, 60 * 3), Recording(1, 9, 58, 60 * 3), Recording(2, 8, 0, 60)});
   const std::string hour = run.DayFolder(kDay) + "/00001/08/";
   fs::create_directories(hour + "11_X.tav");
   fs::create_symlink(paths[0], hour + "20_link.tav");
