@@ -12,16 +12,22 @@ CTavReadAhead::CTavReadAhead(std::vector<std::string> paths, std::vector<bool> f
                              int readers, size_t window)
     : m_paths(std::move(paths)),
       m_firstPictureWanted(std::move(firstPictureWanted)),
-      m_window(std::max<size_t>(window, 1)) {
-  for (int i = 0; i < readers; ++i) {
-    // A thread that cannot be started leaves fewer reads in flight; with none
-    // at all, the scan reads every file itself.
-    try {
-      m_readers.emplace_back([this] { ReadFiles(); });
-    } catch (const std::system_error&) {
-      break;
-    }
+      m_window(std::max<size_t>(window, 1)),
+      m_maxReaders(std::max(readers, 0)) {
+  AddReader();
+}
+
+bool CTavReadAhead::AddReader() {
+  if (m_readers.size() >= static_cast<size_t>(m_maxReaders)) return false;
+  // A thread that cannot be started leaves fewer reads in flight; with none
+  // at all, the scan reads every file itself.
+  try {
+    m_readers.emplace_back([this] { ReadFiles(); });
+  } catch (const std::system_error&) {
+    m_maxReaders = static_cast<int>(m_readers.size());
+    return false;
   }
+  return true;
 }
 
 CTavReadAhead::~CTavReadAhead() {
@@ -100,6 +106,8 @@ bool CTavReadAhead::Take(const std::string& path, CTavHeaderRegion& region) {
     // The file the scan waits for is always given to a reader.
     if (m_slots.empty()) m_work.notify_all();
     if (m_slots.empty() || !m_slots.front().done) {
+      // The readers do not keep up (a cold disk): one more read in flight.
+      if (HasWork()) AddReader();
       m_scanWaiting = true;
       m_ready.wait(lock, [this] { return !m_slots.empty() && m_slots.front().done; });
       m_scanWaiting = false;

@@ -22,11 +22,16 @@
 
 class CTavReadAhead {
  public:
-  // Reads in flight, enough to keep an SSD or a small RAID busy.
-  static constexpr int kReaders = 4;
+  // Reads in flight at most, enough to keep an SSD or a small RAID busy (a
+  // cold day's reads take about a third less time with 8 than with 4, and
+  // hardly less with 16: bench/README.md). One reader starts with the
+  // read-ahead, another each time the scan has to wait for a file while
+  // there is more to read, so a warm disk, or a camera of a few files, keeps
+  // to one or two threads.
+  static constexpr int kReaders = 8;
   // Regions held at most (read, or being read), whatever the number of
   // files: at most 64 KiB each, mostly 4 KiB.
-  static constexpr size_t kWindow = 16;
+  static constexpr size_t kWindow = 32;
 
   // Starts reading `paths`, in this order, the order the scan asks for them;
   // for the files `firstPictureWanted` marks (the first of a recording, whose
@@ -54,6 +59,9 @@ class CTavReadAhead {
     CTavHeaderRegion region;
   };
 
+  // Starts one more reader unless there are `m_maxReaders`; false when none
+  // was started. Called on the scan's thread only.
+  bool AddReader();
   void ReadFiles();
   bool FindAhead(const std::string& path, size_t& index) const;
   void DropBefore(size_t index);
@@ -79,5 +87,6 @@ class CTavReadAhead {
   // The files of a camera are mostly alike: what the last one needed is the
   // first read of the next.
   std::atomic<int64_t> m_expectedBytes{CTavHeaderRegion::kDefaultFirstRead};
+  int m_maxReaders;
   std::vector<std::thread> m_readers;
 };

@@ -207,16 +207,20 @@ void RemoveLeftoverRecordingCopies(const ScanContext& scan, int hour) {
       scan.log, scan.cam);
 }
 
-// False when the hour folder cannot be listed.
-bool ResolveExtendedFiles(const ScanContext& scan, int hour) {
-  const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
-  std::vector<platform::FolderEntry> entries;
-  if (!ListStoreEntries(hourFolder, "??_*_??.tav", entries, scan.log, scan.cam)) return false;
+constexpr const char* kRecordingPattern = "??_*.tav";
+constexpr const char* kExtendedPattern = "??_*_??.tav";
+
+// Unites the extended files among the hour's `entries` (its recording
+// files, kRecordingPattern). False when there were none: nothing changed.
+bool ResolveExtendedFiles(const ScanContext& scan, int hour,
+                          const std::vector<platform::FolderEntry>& entries) {
   // Entries that are no regular files are reported once, with the recordings.
   std::vector<std::string> names;
   for (const platform::FolderEntry& entry : entries)
-    if (entry.type == platform::EntryType::RegularFile) names.push_back(entry.name);
-  if (names.empty()) return true;
+    if (entry.type == platform::EntryType::RegularFile &&
+        platform::MatchesWildcard(entry.name, kExtendedPattern))
+      names.push_back(entry.name);
+  if (names.empty()) return false;
   scan.log.WriteLog(kModule, __LINE__, kLevel, kLogInf, scan.cam, -1,
                     "{1016}ExtendedFileFound [nExtFileNum:%d]", static_cast<int>(names.size()));
   for (const std::string& name : names) {
@@ -226,17 +230,15 @@ bool ResolveExtendedFiles(const ScanContext& scan, int hour) {
   return true;
 }
 
-// False when the hour folder cannot be listed.
 // A held extended file, or one waiting with its held base: the run settles
 // it with the held files, so it is no recording of its own.
 bool IsHeldExtendedFile(const ScanContext& scan, const std::string& path) {
   return scan.holds != nullptr && scan.holds->extended.count(path) != 0;
 }
 
-bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
+void AddRecordingRows(const ScanContext& scan, int hour, const std::vector<platform::FolderEntry>& entries,
+                      std::vector<_struct_cnt_info>& arCNT) {
   const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
-  std::vector<platform::FolderEntry> entries;
-  if (!ListStoreEntries(hourFolder, "??_*.tav", entries, scan.log, scan.cam)) return false;
   for (const platform::FolderEntry& entry : entries) {
     if (!IsRecordingFileEntry(hourFolder, entry, scan.log, scan.cam)) continue;
     _struct_cnt_info row;
@@ -251,6 +253,19 @@ bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_c
     row.hour = hour;
     arCNT.push_back(row);
   }
+}
+
+// Unites the hour's extended files, then lists its recordings: one listing
+// serves both where there is nothing to unite. False when the hour folder
+// cannot be listed.
+bool ScanHour(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
+  const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
+  std::vector<platform::FolderEntry> entries;
+  if (!ListStoreEntries(hourFolder, kRecordingPattern, entries, scan.log, scan.cam)) return false;
+  if (ResolveExtendedFiles(scan, hour, entries) &&
+      !ListStoreEntries(hourFolder, kRecordingPattern, entries, scan.log, scan.cam))
+    return false;
+  AddRecordingRows(scan, hour, entries, arCNT);
   return true;
 }
 
@@ -283,7 +298,7 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
   // would otherwise drop out of the index as if they were gone.
   for (int hour : hours) {
     RemoveLeftoverRecordingCopies(scan, hour);
-    if (!ResolveExtendedFiles(scan, hour) || !ListRecordingFiles(scan, hour, arCNT)) return -1;
+    if (!ScanHour(scan, hour, arCNT)) return -1;
   }
   return 0;
 }
@@ -302,4 +317,27 @@ void FinishWaitingUnites(const std::string& folder, int day, int cam, const Held
     _struct_cnt_info rec = base.row;
     UniteWithBase(scan, rec, base.path, extendedPath, base.waitingExtended[i].recId);
   }
+}
+
+bool PeekRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT) {
+  arCNT.clear();
+  std::vector<platform::FolderEntry> entries;
+  if (!SearchStoreEntries(MakeStorePath(folder, day, cam, -1, -1, ""), "??", entries)) return false;
+  std::vector<int> hours;
+  NumberedFolders(entries, hours, [](const platform::FolderEntry&) {});
+  for (int hour : hours) {
+    if (!SearchStoreEntries(MakeStorePath(folder, day, cam, hour, -1, ""), kRecordingPattern, entries))
+      return false;
+    for (const platform::FolderEntry& entry : entries) {
+      if (entry.type != platform::EntryType::RegularFile) continue;
+      if (platform::MatchesWildcard(entry.name, kExtendedPattern) && HasExtendedSuffix(entry.name))
+        return false;
+      _struct_cnt_info row;
+      if (!ParseListedName(row, entry.name)) continue;
+      row.cam_id = cam;
+      row.hour = hour;
+      arCNT.push_back(row);
+    }
+  }
+  return true;
 }

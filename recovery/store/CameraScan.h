@@ -33,3 +33,9 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
 // unites that waited on it, as the scan would have done then.
 void FinishWaitingUnites(const std::string& folder, int day, int cam, const HeldFile& base, CRecoverLog& log,
                          const CFileDisposal& disposal);
+
+// The files GetRecordedList would list for the camera when it finds nothing
+// to unite: its listing without a log line and without a change to any
+// file, for reading ahead of the run. False when a folder cannot be listed
+// or an extended file is among the files (its unite would change the list).
+bool PeekRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT);

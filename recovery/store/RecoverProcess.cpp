@@ -232,6 +232,7 @@ void CRecoverProcess::DoRecover() {
     if (index < 0 || static_cast<size_t>(index) >= m_arItemInfo.size()) continue;
     m_summary.BeginDay(GetItemInfo(index).nDay);
     const DayEnd end = RecoverDay(index, indexRoot, lists);
+    m_pRunPath->DropReadAhead();
     EndDaySummary(index, end);
     if (end == DayEnd::Cancelled) {
       EndRunSummary();
@@ -482,6 +483,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     item.bPurged = true;
     SetItemInfo(index, item);
     if (!IsCameraRegistered(cam)) {
+      m_pRunPath->DropReadAhead();
       DeleteData(day, cam, lists.arCNT);
       m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1003}DeleteData() [date:%d]", day);
       return CameraEnd::Next;
@@ -528,8 +530,12 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
   paths.reserve(lists.arCNT.size());
   for (const _struct_cnt_info& row : lists.arCNT)
     paths.push_back(MakeStorePath(m_strRecoverFolder, day, row.cam_id, row.hour, row.minute, row.rec_id));
-  // What the reader reads ahead lives while this camera's files are read.
-  const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader(lists.arCNT, paths);
+  // What the reader reads ahead lives while this camera's files are read;
+  // the next camera's files may be read ahead from this one's last files on.
+  const auto after = std::find(lists.arCamID.begin(), lists.arCamID.end(), cam);
+  CameraToCome next{m_strRecoverFolder, day, -1};
+  if (after != lists.arCamID.end() && after + 1 != lists.arCamID.end()) next.cam = *(after + 1);
+  const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader(lists.arCNT, paths, next);
   const std::map<std::string, size_t> heldBases = HeldBaseFiles(guard);
   for (size_t i = 0; i < lists.arCNT.size(); ++i) {
     if (IsCancelRequested()) {

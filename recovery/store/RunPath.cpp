@@ -5,6 +5,7 @@
 #include "recovery/recfile/SoundInfo.h"
 #include "recovery/recfile/TavHeaderRegion.h"
 #include "recovery/recfile/TavReadAhead.h"
+#include "recovery/store/CameraReadAhead.h"
 #include "recovery/store/StoreMinuteRow.h"
 
 namespace {
@@ -26,12 +27,20 @@ class CPlainFileReader final : public CMinuteFileReader {
 // With a read-ahead, the regions of the files after it are being read
 // meanwhile: it starts once the camera's files are listed and united, and
 // the repair of a file, or one found unreadable, drops what it read.
+// The next camera's reads begin once the reader is at its last files.
 class CFastFileReader final : public CMinuteFileReader {
  public:
-  explicit CFastFileReader(std::unique_ptr<CTavReadAhead> readAhead) : m_pool(std::move(readAhead)) {
+  CFastFileReader(std::unique_ptr<CTavReadAhead> readAhead, size_t files,
+                  std::shared_ptr<CNextCameraReadAhead> next)
+      : m_pool(std::move(readAhead)), m_filesLeft(files), m_next(std::move(next)) {
     m_readAhead.UseReadAhead(m_pool.get());
   }
   int ReadMinuteRow(const std::string& root, int day, _struct_cnt_info& rec, CRecoverLog& log) override {
+    if (m_filesLeft > 0) --m_filesLeft;
+    if (m_next && m_filesLeft <= CTavReadAhead::kWindow) {
+      m_next->Release();
+      m_next.reset();
+    }
     m_region = CTavHeaderRegion();
     return GetCNTInfoFast(root, day, rec, log, m_readAhead, m_region);
   }
@@ -41,6 +50,8 @@ class CFastFileReader final : public CMinuteFileReader {
 
  private:
   std::unique_ptr<CTavReadAhead> m_pool;
+  size_t m_filesLeft;
+  std::shared_ptr<CNextCameraReadAhead> m_next;
   CTavRegionCache m_readAhead;
   CTavHeaderRegion m_region;
 };
@@ -48,9 +59,11 @@ class CFastFileReader final : public CMinuteFileReader {
 class CPlainPath final : public CRunPath {
  public:
   std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>&,
-                                                     const std::vector<std::string>&) const override {
+                                                     const std::vector<std::string>&,
+                                                     const CameraToCome&) override {
     return std::make_unique<CPlainFileReader>();
   }
+  void DropReadAhead() override {}
   int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const override {
     return db.GetCntReserveFromOldDB(rows);
   }
@@ -67,16 +80,20 @@ class CFastPath final : public CRunPath {
  public:
   explicit CFastPath(bool readAhead) : m_readAhead(readAhead) {}
   std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>& rows,
-                                                     const std::vector<std::string>& paths) const override {
-    // A single file has nothing to read ahead of.
-    if (!m_readAhead || paths.size() < 2) return std::make_unique<CFastFileReader>(nullptr);
-    // The first file of each recording has its picture size probed.
-    std::vector<bool> firstOfRecording(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-      firstOfRecording[i] =
-          i == 0 || rows[i].rec_id != rows[i - 1].rec_id || rows[i].cam_id != rows[i - 1].cam_id;
-    return std::make_unique<CFastFileReader>(std::make_unique<CTavReadAhead>(paths, firstOfRecording));
+                                                     const std::vector<std::string>& paths,
+                                                     const CameraToCome& next) override {
+    if (!m_readAhead) return std::make_unique<CFastFileReader>(nullptr, paths.size(), nullptr);
+    // What was read ahead of this camera, where it listed the same files.
+    std::unique_ptr<CTavReadAhead> pool = m_next ? m_next->Adopt(paths) : nullptr;
+    m_next.reset();
+    // A single file has nothing to read ahead of. The first file of each
+    // recording has its picture size probed.
+    if (!pool && paths.size() >= 2)
+      pool = std::make_unique<CTavReadAhead>(paths, FirstFilesOfRecordings(rows));
+    if (next.cam >= 0) m_next = std::make_shared<CNextCameraReadAhead>(next.folder, next.day, next.cam);
+    return std::make_unique<CFastFileReader>(std::move(pool), paths.size(), m_next);
   }
+  void DropReadAhead() override { m_next.reset(); }
   int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const override {
     return db.GetCntReserveFromOldDBFast(rows);
   }
@@ -90,6 +107,9 @@ class CFastPath final : public CRunPath {
 
  private:
   bool m_readAhead;
+  // The camera after the one being read, listed and, from its last files
+  // on, read ahead.
+  std::shared_ptr<CNextCameraReadAhead> m_next;
 };
 
 }  // namespace

@@ -26,13 +26,27 @@ class CMinuteFileReader {
   virtual int Resolution(const std::string& path) const = 0;
 };
 
+// The camera whose files the run lists after those being read, if any.
+struct CameraToCome {
+  std::string folder;  // the save folder
+  int day = 0;
+  int cam = -1;  // -1: none
+};
+
 class CRunPath {
  public:
   virtual ~CRunPath() = default;
   // A reader for the files of one camera, the `rows` the run reads at
-  // `paths`, in this order.
+  // `paths`, in this order. `next` is the camera after it, whose files may
+  // be read ahead while the reader is at its last files. One reader at a
+  // time.
   virtual std::unique_ptr<CMinuteFileReader> NewCameraReader(const std::vector<_struct_cnt_info>& rows,
-                                                             const std::vector<std::string>& paths) const = 0;
+                                                             const std::vector<std::string>& paths,
+                                                             const CameraToCome& next) = 0;
+  // Before the run changes the files of a camera to come itself (a purge),
+  // and when it leaves a day: nothing more is read ahead of them, and no
+  // file of theirs is held open.
+  virtual void DropReadAhead() = 0;
   // The day's database work (GetCntReserveFromOldDB, InsertCNTArray,
   // GetIdxAndInsert): their results.
   virtual int CarryOverReserves(CRcvDataBaseManager& db, std::vector<_struct_cnt_info>& rows) const = 0;
@@ -43,5 +57,6 @@ class CRunPath {
 
 // The plain path when `plainAlgorithm`, else the fast path, which with
 // `readAhead` has the header regions of a camera's next files read by a
-// pool of threads while the run works (CTavReadAhead).
+// pool of threads while the run works (CTavReadAhead), from the last files
+// of the camera before on (CNextCameraReadAhead).
 std::unique_ptr<CRunPath> MakeRunPath(bool plainAlgorithm, bool readAhead = true);

@@ -21,18 +21,37 @@ const char* KindOf(platform::EntryType type) {
 
 }  // namespace
 
-bool ListStoreEntries(const std::string& folder, const std::string& pattern,
-                      std::vector<platform::FolderEntry>& entries, CRecoverLog& log, int cam) {
+bool SearchStoreEntries(const std::string& folder, const std::string& pattern,
+                        std::vector<platform::FolderEntry>& entries) {
   std::vector<platform::FolderEntry> found;
   entries.clear();
-  if (!platform::SearchFolder(folder, pattern, found, platform::FolderLink::Refuse)) {
-    log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3030}Folder cannot be listed [path:%s]",
-                 folder.c_str());
-    return false;
-  }
+  if (!platform::SearchFolder(folder, pattern, found, platform::FolderLink::Refuse)) return false;
   for (platform::FolderEntry& entry : found)
     if (!entry.name.empty() && entry.name[0] != '.') entries.push_back(std::move(entry));
   return true;
+}
+
+bool ListStoreEntries(const std::string& folder, const std::string& pattern,
+                      std::vector<platform::FolderEntry>& entries, CRecoverLog& log, int cam) {
+  if (SearchStoreEntries(folder, pattern, entries)) return true;
+  log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3030}Folder cannot be listed [path:%s]",
+               folder.c_str());
+  return false;
+}
+
+void NumberedFolders(const std::vector<platform::FolderEntry>& entries, std::vector<int>& numbers,
+                     const std::function<void(const platform::FolderEntry&)>& skip) {
+  std::vector<std::string> names;
+  for (const platform::FolderEntry& entry : entries) {
+    if (!IsDigitString(entry.name)) continue;
+    if (entry.type != platform::EntryType::Directory) {
+      skip(entry);
+      continue;
+    }
+    names.push_back(entry.name);
+  }
+  numbers.clear();
+  InsertFolderNumbers(names, numbers);
 }
 
 bool ListNumberedFolders(const std::string& folder, const std::string& pattern, std::vector<int>& numbers,
@@ -41,19 +60,12 @@ bool ListNumberedFolders(const std::string& folder, const std::string& pattern, 
   skipped = 0;
   std::vector<platform::FolderEntry> entries;
   if (!ListStoreEntries(folder, pattern, entries, log, cam)) return false;
-  std::vector<std::string> names;
-  for (const platform::FolderEntry& entry : entries) {
-    if (!IsDigitString(entry.name)) continue;
-    if (entry.type != platform::EntryType::Directory) {
-      log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1,
-                   "{1031}Not a folder of the store, skipped [kind:%s][path:%s]", KindOf(entry.type),
-                   platform::JoinPath(folder, entry.name).c_str());
-      ++skipped;
-      continue;
-    }
-    names.push_back(entry.name);
-  }
-  InsertFolderNumbers(names, numbers);
+  NumberedFolders(entries, numbers, [&](const platform::FolderEntry& entry) {
+    log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1,
+                 "{1031}Not a folder of the store, skipped [kind:%s][path:%s]", KindOf(entry.type),
+                 platform::JoinPath(folder, entry.name).c_str());
+    ++skipped;
+  });
   return true;
 }
 

@@ -3,6 +3,7 @@
 // never lead out of the store (a symbolic link to a folder is not followed)
 // and tell a folder that cannot be listed from an empty one, so that a
 // listing that fails never passes for a folder without recordings.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,12 @@
 class CRecoverLog;
 
 // The entries of `folder` that match `pattern`, names beginning with "."
-// left out. A symbolic link in the place of `folder` is not followed. False,
+// left out, as ListStoreEntries gives them but without a log line: false
+// when the folder cannot be listed.
+bool SearchStoreEntries(const std::string& folder, const std::string& pattern,
+                        std::vector<platform::FolderEntry>& entries);
+
+// The same entries. A symbolic link in the place of `folder` is not followed. False,
 // logged ({3030}) with camera tag `cam` (-1 for none), when the folder
 // cannot be listed.
 bool ListStoreEntries(const std::string& folder, const std::string& pattern,
@@ -24,6 +30,10 @@ bool ListStoreEntries(const std::string& folder, const std::string& pattern,
 // cannot be listed.
 bool ListNumberedFolders(const std::string& folder, const std::string& pattern, std::vector<int>& numbers,
                          int& skipped, CRecoverLog& log, int cam);
+// The numbers of the real folders among `entries` in that order; `skip` is
+// called for each other entry with such a name.
+void NumberedFolders(const std::vector<platform::FolderEntry>& entries, std::vector<int>& numbers,
+                     const std::function<void(const platform::FolderEntry&)>& skip);
 
 // True when the listed entry named like a recording file is a regular file;
 // otherwise (a folder, a link, a FIFO or device) it is no recording: logged

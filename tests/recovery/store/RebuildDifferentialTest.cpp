@@ -257,4 +257,46 @@ TEST(RebuildDifferentialTest, ReadAheadRereadsFilesThatChangeUnderTheRun) {
   ExpectSameEnd(alone, readAhead, {"{1013}", "{1017}"});
 }
 
+// The next camera's files are read ahead while the run reads the last files
+// of the camera before; they change under the run after that read: camera 4's
+// files in place (damaged and repaired, grown, replaced by another
+// recording's file), camera 5 loses one and has one damaged. Each is read
+// again at its turn, and the run ends as the run without read-ahead.
+TEST(RebuildDifferentialTest, ReadAheadRereadsNextCameraFilesThatChangeUnderTheRun) {
+  RunHarness alone, readAhead;
+  alone.process->m_bReadAhead = false;
+  readAhead.process->m_bReadAhead = true;
+  for (RunHarness* run : {&alone, &readAhead}) {
+    const std::vector<std::string> paths =
+        run->Write({Recording(3, 10, 0, 60 * 30), Recording(4, 10, 0, 60 * 30), Recording(4, 11, 0, 60 * 5),
+                    Recording(5, 10, 0, 60 * 30)});
+    ASSERT_EQ(paths.size(), 95u);
+    run->SelectDays({kDay});
+    int camera = 0, rows = 0;
+    run->onUpdate = [&paths, &camera, &rows](int, const _struct_item_info& item) {
+      if (item.nProgress == 0) {
+        ++camera;
+        rows = 0;
+        return;
+      }
+      // The camera's last 16 files are being read: the next camera's files
+      // have been listed and are read ahead.
+      if (++rows != 20) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (camera == 1) {
+        Damage(paths[30 + 6], tavgen::Damage::TablesBeyondData, 3);
+        Damage(paths[30 + 10], tavgen::Damage::TrailingBytes, 100);
+        testsupport::WriteFile(paths[30 + 12], testsupport::ReadFile(paths[30 + 31]));
+        Damage(paths[30 + 14], tavgen::Damage::OverwrittenEntry, 2);
+      } else if (camera == 2) {
+        std::filesystem::remove(paths[65 + 8]);
+        Damage(paths[65 + 3], tavgen::Damage::TablesBeyondData, 3);
+      }
+    };
+    run->Run();
+    run->onUpdate = nullptr;
+  }
+  ExpectSameEnd(alone, readAhead, {"{1013}", "{1017}"});
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/FolderSearch.h"
+#include "recovery/store/CameraScan.h"
 #include "tests/recovery/store/RunHarness.h"
 
 namespace {
@@ -114,6 +115,39 @@ TEST(StoreWalkTest, SpecialFilesFoldersAndLinksNamedLikeRecordingsAreSkippedAndK
   EXPECT_EQ(ReadAll(outside), outsideBytes);
   EXPECT_TRUE(fs::is_symlink(hour + "30_r.tav"));
   EXPECT_TRUE(fs::exists(hour + "30_r_01.tav"));
+}
+
+// The listing the read-ahead of the next camera starts from: the run's own
+// rows without a log line or a change; a camera with an extended file, whose
+// unite would change them, is refused and left as it is.
+TEST(StoreWalkTest, PeekedListingIsTheRunsOwnWithoutLogOrChange) {
+  RunHarness run;
+  const auto paths =
+      run.Write({Recording(1, 8, 0, 60 * 3), Recording(1, 9, 58, 60 * 3), Recording(2, 8, 0, 60)});
+  const std::string hour = run.DayFolder(kDay) + "/00001/08/";
+  fs::create_directories(hour + "11_X.tav");
+  fs::create_symlink(paths[0], hour + "20_link.tav");
+  WriteFile(hour + "25_.tav", "x");
+  fs::create_directories(run.DayFolder(kDay) + "/00001/notanhour");
+  WriteFile(hour + ".05_leftover.tav", "x");
+  const auto before = RecordingFilesBelow(run.Save());
+  const size_t logLines = run.Tool().LogLines().size();
+
+  std::vector<_struct_cnt_info> peeked;
+  ASSERT_TRUE(PeekRecordedList(run.Save(), kDay, 1, peeked));
+  EXPECT_EQ(run.Tool().LogLines().size(), logLines);
+  EXPECT_EQ(RecordingFilesBelow(run.Save()), before);
+  std::vector<_struct_cnt_info> listed;
+  ASSERT_EQ(run.process->GetRecordedList(kDay, 1, listed), 0);
+  EXPECT_EQ(peeked.size(), 6u);
+  EXPECT_EQ(Texts(peeked), Texts(listed));
+
+  const std::string second = run.DayFolder(kDay) + "/00002/08/";
+  fs::copy_file(paths[6], second + "00_r_01.tav");
+  const auto withExtended = RecordingFilesBelow(run.Save());
+  EXPECT_FALSE(PeekRecordedList(run.Save(), kDay, 2, peeked));
+  EXPECT_EQ(RecordingFilesBelow(run.Save()), withExtended);
+  EXPECT_FALSE(PeekRecordedList(run.Save(), kDay, 3, peeked));
 }
 
 TEST(StoreWalkTest, LinkedFoldersAreNotFollowedAndALoopDoesNotFailTheDay) {
