@@ -299,7 +299,10 @@ std::vector<_struct_cnt_info> CRecoverProcess::ReadUnitedFiles(const HeldFile& b
   std::vector<_struct_cnt_info> rows;
   for (const auto& [row, path] : files) {
     if (!PathExists(path)) continue;
-    const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader({row}, {path});
+    // One file read on its own: nothing to read ahead, and the camera to
+    // come is listed again at its turn.
+    const std::unique_ptr<CMinuteFileReader> reader =
+        m_pRunPath->NewCameraReader({row}, {path}, CameraToCome{});
     _struct_cnt_info rec = row;
     const int result = reader->ReadMinuteRow(m_strRecoverFolder, day, rec, m_log);
     if (result == 0) {
