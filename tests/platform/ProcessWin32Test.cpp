@@ -7,7 +7,7 @@
 #include "platform/NamedLock.h"
 #include "platform/Process.h"
 #include "platform/RecorderWindow.h"
-#include "tests/platform/Win32ChildProcess.h"
+#include "tests/support/win32/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;

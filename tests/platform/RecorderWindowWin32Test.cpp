@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/RecorderWindow.h"
-#include "tests/platform/Win32ChildProcess.h"
+#include "tests/support/win32/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;

@@ -1,0 +1,290 @@
+// Rebuild4.exe as the recorder starts it, under Wine with a display: a tool
+// folder of its own with the language libraries and the fake recorder as
+// tavcore4.exe and tav4.exe, a generated store, the recorder's setting in the
+// registry; the program's box answered as a user would, the unattended run
+// from start to end.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/LanguageLibrary.h"
+#include "platform/NamedLock.h"
+#include "platform/RecorderWindow.h"
+#include "platform/Registry.h"
+#include "platform/win32/WideText.h"
+#include "recovery/common/StartOptions.h"
+#include "recovery/store/StatusTexts.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/win32/ChildProcess.h"
+#include "tests/support/win32/ProgramWindows.h"
+#include "tests/support/win32/WindowPicture.h"
+#include "tools/tavgen/TavGen.h"
+
+namespace fs = std::filesystem;
+using testsupport::ChildProcess;
+using testsupport::ReadFile;
+
+namespace {
+
+constexpr const char* kToken = "WinTestToken-19";
+constexpr int kDay = 20240106;
+
+// A path of this machine as Wine's drive Z: shows it.
+std::string WindowsPath(const std::string& unixPath) {
+  std::string path = "Z:" + unixPath;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD limitMs) {
+  for (DWORD waited = 0; waited < limitMs; waited += 50) {
+    if (condition()) return true;
+    Sleep(50);
+  }
+  return condition();
+}
+
+// Values of the recorder's registry key set for one test; what was there
+// before is put back afterwards, as the prefix outlives the test.
+class RecorderSetting {
+ public:
+  ~RecorderSetting() {
+    for (const auto& [name, old] : m_saved) {
+      if (old) RegSetKeyValueW(HKEY_CURRENT_USER, Key().c_str(), name.c_str(), old->first, old->second.data(),
+                               static_cast<DWORD>(old->second.size()));
+      else RegDeleteKeyValueW(HKEY_CURRENT_USER, Key().c_str(), name.c_str());
+    }
+  }
+  void SetDword(const std::string& name, DWORD value) { Set(name, REG_DWORD, &value, sizeof(value)); }
+  void SetText(const std::string& name, const std::string& value) {
+    const std::wstring text = platform::win32::Widen(value);
+    Set(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+
+ private:
+  static std::wstring Key() { return platform::win32::Widen(platform::kRecorderRegistryKey); }
+  void Set(const std::string& name, DWORD type, const void* data, DWORD size) {
+    const std::wstring wide = platform::win32::Widen(name);
+    std::vector<BYTE> old(4096);
+    DWORD oldType = 0, oldSize = static_cast<DWORD>(old.size());
+    if (RegGetValueW(HKEY_CURRENT_USER, Key().c_str(), wide.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &oldType,
+                     old.data(), &oldSize) == ERROR_SUCCESS) {
+      old.resize(oldSize);
+      m_saved.emplace_back(wide, std::make_pair(oldType, old));
+    } else {
+      m_saved.emplace_back(wide, std::nullopt);
+    }
+    RegSetKeyValueW(HKEY_CURRENT_USER, Key().c_str(), wide.c_str(), type, data, size);
+  }
+
+  std::vector<std::pair<std::wstring, std::optional<std::pair<DWORD, std::vector<BYTE>>>>> m_saved;
+};
+
+class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_root.path().empty());
+    m_tool = m_root / "tool";
+    m_store = m_root / "store";
+    fs::create_directories(testsupport::FsPath(m_tool + "\\etc"));
+    for (const char* file : {"Rebuild4.exe", "tav4enu.dll", "tav4jpn.dll", "libmp4spvd.dll"})
+      fs::copy_file(testsupport::FsPath(WindowsPath(RB_TOOL_DIR) + "\\" + file),
+                    testsupport::FsPath(m_tool + "\\" + file));
+    for (const char* file : {"tavcore4.exe", "tav4.exe"})
+      fs::copy_file(testsupport::FsPath(WindowsPath(RB_FAKE_RECORDER_FOLDER) + "\\" + file),
+                    testsupport::FsPath(m_tool + "\\" + file));
+    testsupport::WriteFile(m_tool + "\\etc\\config4.ini",
+                           "[MAIN]\r\nSaveFolder=" + m_store +
+                               "\r\n[CAMERA_00000]\r\nCameraName=Gate\r\nAddress=10.0.0.1\r\n"
+                               "[CAMERA_00001]\r\nCameraName=Yard\r\nAddress=10.0.0.2\r\n"
+                               "[CAMERA_00002]\r\nCameraName=Door\r\nAddress=10.0.0.3\r\n");
+    for (int day : {kDay - 1, kDay}) {
+      const auto recordings = tavgen::DemoStore(day, 3);
+      const auto files = tavgen::WriteStore(m_store, recordings, 7);
+      ASSERT_FALSE(files.empty());
+      if (day != kDay) continue;
+      m_recordings = static_cast<int>(recordings.size());
+      // An extended file ("MM_ID_01.tav") is united with its base: one minute row for both.
+      for (const std::string& file : files)
+        if (CountOf(fs::path(testsupport::FsPath(file)).filename().string(), "_") == 1) ++m_minuteFiles;
+    }
+
+    m_library = platform::LoadLibraryFromPath(m_tool + "\\" + GetParam());
+    ASSERT_TRUE(m_library);
+    m_setting.SetDword("Language", std::string(GetParam()) == "tav4jpn.dll" ? 1 : 2);
+    m_setting.SetDword("LOG_LEVEL", 1);
+    m_setting.SetText("StartToken", kToken);
+    // What the restarted recorder receives; it ends by itself should the
+    // test not close it.
+    SetEnvironmentVariableW(L"TAV4_FAKE_RECORDER_LOG", platform::win32::Widen(m_root / "restarted.txt").c_str());
+    SetEnvironmentVariableW(L"TAV4_FAKE_RECORDER_LIFETIME_MS", L"20000");
+    StartRecorder("core");
+    StartRecorder("ui");
+  }
+
+  static void TearDownTestSuite() {
+    SetEnvironmentVariableW(L"TAV4_FAKE_RECORDER_LOG", nullptr);
+    SetEnvironmentVariableW(L"TAV4_FAKE_RECORDER_LIFETIME_MS", nullptr);
+  }
+
+  void TearDown() override {
+    // The recorder the tool started again closes on its destroy message.
+    if (ReadFile(m_root / "restarted.txt").find("start") == std::string::npos) return;
+    // Its windows open a moment after its first line.
+    std::optional<platform::RecorderWindow> core;
+    WaitUntil(
+        [&] {
+          core = platform::FindRecorderWindow(platform::kCoreWindowClass, std::string(platform::kCoreWindowTitle));
+          return core.has_value();
+        },
+        10000);
+    ASSERT_TRUE(core) << ReadFile(m_root / "restarted.txt");
+    EXPECT_EQ(platform::PostWindowMessage(*core, platform::kWmDestroy, 0, 0), 0);
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(m_root / "restarted.txt").find("closed") != std::string::npos; }, 10000))
+        << ReadFile(m_root / "restarted.txt");
+  }
+
+  void StartRecorder(const std::string& which) {
+    const std::string ready = m_root / (which + ".ready");
+    m_recorders.push_back(std::make_unique<ChildProcess>(
+        m_tool + "\\tavcore4.exe", std::vector<std::string>{"--only", which, "--record", m_root / (which + ".txt"),
+                                                            "--ready", ready, "--lifetime-ms", "60000"}));
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::Exists(ready); }, 10000)) << which << ": " << Received(which);
+  }
+
+  std::unique_ptr<ChildProcess> StartTool(const std::vector<std::string>& arguments) {
+    return std::make_unique<ChildProcess>(m_tool + "\\Rebuild4.exe", arguments);
+  }
+
+  std::string Text(uint32_t id) const {
+    std::u16string text;
+    m_library->FindString(id, text);
+    return platform::Utf16ToUtf8(text);
+  }
+  std::string DialogCaption() const {
+    std::u16string text;
+    m_library->FindDialogText(102, 0, text);
+    return platform::Utf16ToUtf8(text);
+  }
+  std::string Log() const {
+    std::string all;
+    std::error_code error;
+    for (const auto& file : fs::directory_iterator(testsupport::FsPath(m_tool + "\\logs\\recover"), error))
+      all += ReadFile(platform::win32::Narrow(file.path().wstring()));
+    return all;
+  }
+  std::string Received(const std::string& which) const { return ReadFile(m_root / (which + ".txt")); }
+  // The day's database in the tool's index tree (the drive's colon dropped).
+  std::string DayDatabase(int day) const {
+    const std::string name = std::to_string(day);
+    return m_tool + "\\index\\" + m_store.substr(0, 1) + m_store.substr(2) + "\\tav_" + name + "\\" + name + ".db";
+  }
+  std::string Picture(const std::string& what) const {
+    return std::string(RB_TEST_OUTPUT_DIR) + "/" + what + "_win32_" + std::string(GetParam()).substr(4, 3) +
+           ".png";
+  }
+
+  testsupport::TempFolder m_root{"rebuild4"};
+  std::string m_tool, m_store;
+  int m_recordings = 0, m_minuteFiles = 0;
+  platform::LanguageLibraryHandle m_library;
+  RecorderSetting m_setting;
+  std::vector<std::unique_ptr<ChildProcess>> m_recorders;
+};
+
+int64_t RowCount(const std::string& database, const char* table) {
+  sqlite3* db = nullptr;
+  int64_t count = -1;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+}  // namespace
+
+// A start without the recorder's token shows the box of string 58 with the
+// caption of string 77 and waits for the user; the recorder is not touched.
+TEST_P(Rebuild4Win32Test, WithoutTheTokenTheBoxWaitsForTheUserAndTheRecorderRuns) {
+  auto tool = StartTool({"not-the-token", "/automode", "/d20240106"});
+  ASSERT_TRUE(tool->Started());
+  HWND box = testsupport::WaitForDialogOf(tool->Id(), 20000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(testsupport::WindowText(box), Text(77));
+  EXPECT_EQ(testsupport::MessageBoxText(box), FormatStatusText(Text(58), std::string("Tavisto Ver.4")));
+  EXPECT_TRUE(testsupport::SaveWindowPicture(box, Picture("rebuild4_token")));
+  EXPECT_EQ(tool->WaitForExit(500), -1);  // still waiting for the user
+  testsupport::PressDialogButton(box, IDOK);
+  EXPECT_EQ(tool->WaitForExit(10000), 0);
+  EXPECT_EQ(Received("core").find("received"), std::string::npos);
+  EXPECT_EQ(Received("ui").find("received"), std::string::npos);
+}
+
+// While another copy holds the single-instance mutex, a start ends at once
+// without a box and says why in the log.
+TEST_P(Rebuild4Win32Test, ASecondCopyEndsSilently) {
+  auto firstCopy = platform::CreateNamedLock(kSingleInstanceLockName);
+  ASSERT_NE(firstCopy, nullptr);
+  auto tool = StartTool({kToken, "/automode", "/d20240106"});
+  EXPECT_EQ(tool->WaitForExit(20000), 0);
+  EXPECT_NE(Log().find("{1027}Another recovery run holds the single-instance lock"), std::string::npos);
+  EXPECT_EQ(Log().find("{1009}"), std::string::npos);
+  EXPECT_EQ(Received("core").find("received"), std::string::npos);
+}
+
+// The recorder's unattended start: the core is stopped (the user interface
+// left alone), the day of the d flag rebuilt twice into the tool's index
+// tree, the dialog closes itself and tav4.exe starts again.
+TEST_P(Rebuild4Win32Test, AutoModeStopsTheRecorderRebuildsTheDayAndStartsItAgain) {
+  auto tool = StartTool({kToken, "/automode", "/d" + std::to_string(kDay)});
+  ASSERT_TRUE(tool->Started());
+  HWND dialog = testsupport::WaitForDialogOf(tool->Id(), 20000, platform::win32::Widen(DialogCaption()));
+  ASSERT_NE(dialog, nullptr);
+  // The core had been closed before the dialog appeared.
+  EXPECT_NE(Received("core").find("received LM-WTQ62_CORE message=2 wparam=0 lparam=0 sent\nclosed"),
+            std::string::npos);
+  // Between the second run's end and the automatic close (5 s): the rows' bars full.
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("{1007}Auto Exit SetTimer") != std::string::npos; }, 60000))
+      << Log();
+  Sleep(500);
+  EXPECT_TRUE(testsupport::SaveWindowPicture(dialog, Picture("rebuild4_automode")));
+  EXPECT_EQ(Received("ui").find("received"), std::string::npos);  // automode leaves the user interface
+  // Its window gone, the recorder started again can open both of its own.
+  m_recorders.back()->Kill();
+  EXPECT_EQ(tool->WaitForExit(30000), 0);
+
+  const std::string log = Log();
+  EXPECT_EQ(CountOf(log, "{1000}Start Recover"), 2);
+  EXPECT_EQ(CountOf(log, "{1006}Recover Done"), 1);
+  EXPECT_EQ(CountOf(log, "{1012}"), 0) << log;  // no failed day
+  EXPECT_LT(log.find("{1006}"), log.find("{1019}Auto Exit"));
+  EXPECT_NE(log.find("{1010}Exit This Program"), std::string::npos);
+  EXPECT_NE(log.find("{1021}Dll Version:4.0.0.0 (" + std::string(GetParam()) + ")"), std::string::npos) << log;
+  EXPECT_EQ(RowCount(DayDatabase(kDay), "idx_tb"), m_recordings);
+  EXPECT_EQ(RowCount(DayDatabase(kDay), "cnt_tb"), m_minuteFiles);
+  EXPECT_FALSE(testsupport::Exists(DayDatabase(kDay - 1)));  // only the day of the d flag
+  EXPECT_TRUE(WaitUntil(
+      [&] { return ReadFile(m_root / "restarted.txt").find("start tav4.exe args=0") != std::string::npos; },
+      10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Rebuild4Win32Test, ::testing::Values("tav4enu.dll", "tav4jpn.dll"));
