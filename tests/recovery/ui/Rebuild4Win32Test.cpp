@@ -14,19 +14,21 @@
 #include "platform/LanguageLibrary.h"
 #include "platform/NamedLock.h"
 #include "platform/RecorderWindow.h"
-#include "platform/Registry.h"
 #include "platform/win32/WideText.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/StatusTexts.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/win32/ChildProcess.h"
+#include "tests/support/win32/FakeRecorder.h"
 #include "tests/support/win32/ProgramWindows.h"
 #include "tests/support/win32/WindowPicture.h"
 #include "tools/tavgen/TavGen.h"
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
+using testsupport::FakeRecorderProcess;
 using testsupport::ReadFile;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -46,51 +48,6 @@ int CountOf(const std::string& text, const std::string& part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
-
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD limitMs) {
-  for (DWORD waited = 0; waited < limitMs; waited += 50) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
-
-// Values of the recorder's registry key set for one test; what was there
-// before is put back afterwards, as the prefix outlives the test.
-class RecorderSetting {
- public:
-  ~RecorderSetting() {
-    for (const auto& [name, old] : m_saved) {
-      if (old) RegSetKeyValueW(HKEY_CURRENT_USER, Key().c_str(), name.c_str(), old->first, old->second.data(),
-                               static_cast<DWORD>(old->second.size()));
-      else RegDeleteKeyValueW(HKEY_CURRENT_USER, Key().c_str(), name.c_str());
-    }
-  }
-  void SetDword(const std::string& name, DWORD value) { Set(name, REG_DWORD, &value, sizeof(value)); }
-  void SetText(const std::string& name, const std::string& value) {
-    const std::wstring text = platform::win32::Widen(value);
-    Set(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-  }
-
- private:
-  static std::wstring Key() { return platform::win32::Widen(platform::kRecorderRegistryKey); }
-  void Set(const std::string& name, DWORD type, const void* data, DWORD size) {
-    const std::wstring wide = platform::win32::Widen(name);
-    std::vector<BYTE> old(4096);
-    DWORD oldType = 0, oldSize = static_cast<DWORD>(old.size());
-    if (RegGetValueW(HKEY_CURRENT_USER, Key().c_str(), wide.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &oldType,
-                     old.data(), &oldSize) == ERROR_SUCCESS) {
-      old.resize(oldSize);
-      m_saved.emplace_back(wide, std::make_pair(oldType, old));
-    } else {
-      m_saved.emplace_back(wide, std::nullopt);
-    }
-    RegSetKeyValueW(HKEY_CURRENT_USER, Key().c_str(), wide.c_str(), type, data, size);
-  }
-
-  std::vector<std::pair<std::wstring, std::optional<std::pair<DWORD, std::vector<BYTE>>>>> m_saved;
-};
 
 class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
  protected:
@@ -158,11 +115,9 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
   }
 
   void StartRecorder(const std::string& which) {
-    const std::string ready = m_root / (which + ".ready");
-    m_recorders.push_back(std::make_unique<ChildProcess>(
-        m_tool + "\\tavcore4.exe", std::vector<std::string>{"--only", which, "--record", m_root / (which + ".txt"),
-                                                            "--ready", ready, "--lifetime-ms", "60000"}));
-    ASSERT_TRUE(WaitUntil([&] { return testsupport::Exists(ready); }, 10000)) << which << ": " << Received(which);
+    m_recorders.push_back(std::make_unique<FakeRecorderProcess>(m_tool + "\\tavcore4.exe", m_root.path(), which,
+                                                                std::vector<std::string>{"--only", which}));
+    ASSERT_TRUE(m_recorders.back()->Ready()) << which << ": " << m_recorders.back()->Record();
   }
 
   std::unique_ptr<ChildProcess> StartTool(const std::vector<std::string>& arguments) {
@@ -201,8 +156,8 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
   std::string m_tool, m_store;
   int m_recordings = 0, m_minuteFiles = 0;
   platform::LanguageLibraryHandle m_library;
-  RecorderSetting m_setting;
-  std::vector<std::unique_ptr<ChildProcess>> m_recorders;
+  testsupport::RecorderSetting m_setting;
+  std::vector<std::unique_ptr<FakeRecorderProcess>> m_recorders;
 };
 
 int64_t RowCount(const std::string& database, const char* table) {
@@ -269,7 +224,7 @@ TEST_P(Rebuild4Win32Test, AutoModeStopsTheRecorderRebuildsTheDayAndStartsItAgain
   EXPECT_TRUE(testsupport::SaveWindowPicture(dialog, Picture("rebuild4_automode")));
   EXPECT_EQ(Received("ui").find("received"), std::string::npos);  // automode leaves the user interface
   // Its window gone, the recorder started again can open both of its own.
-  m_recorders.back()->Kill();
+  m_recorders.back()->Process().Kill();
   EXPECT_EQ(tool->WaitForExit(30000), 0);
 
   const std::string log = Log();
