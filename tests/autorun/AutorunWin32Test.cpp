@@ -8,6 +8,7 @@
 
 #include "platform/ShellOpen.h"
 #include "platform/win32/WideText.h"
+#include "tests/support/win32/ProgramWindows.h"
 #include "tests/support/win32/WindowPicture.h"
 
 using namespace autorun;
@@ -143,8 +144,16 @@ TEST_F(AutorunWindow, ButtonsOpenTheirTargetsAndReportWhatTheUserCanMend) {
   EXPECT_EQ(InstallerPath(), "WTQ62\\setup.exe");
 }
 
+// F1 opens nothing; Exit, the close box and Esc close the dialog.
 TEST_F(AutorunWindow, ExitAndTheCloseBoxCloseTheDialog) {
   Open(AutorunLanguage::Neutral);
+  const int windows = testsupport::VisibleWindowsOf(GetCurrentProcessId());
+  HELPINFO help{sizeof(help), HELPINFO_WINDOW, IDOK, GetDlgItem(m_dialog, IDOK), 0, {}};
+  SendMessageW(m_dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+  testsupport::PumpMessages(100);
+  EXPECT_EQ(testsupport::VisibleWindowsOf(GetCurrentProcessId()), windows);
+  EXPECT_TRUE(IsWindow(m_dialog));
+  EXPECT_TRUE(m_opened.empty());
   Click(IDOK);
   EXPECT_FALSE(IsWindow(m_dialog));
   Open(AutorunLanguage::Neutral);

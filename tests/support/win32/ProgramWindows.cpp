@@ -1,5 +1,7 @@
 #include "tests/support/win32/ProgramWindows.h"
 
+#include <utility>
+
 #include "platform/win32/WideText.h"
 
 namespace testsupport {
@@ -39,7 +41,21 @@ BOOL CALLBACK LongestStaticText(HWND child, LPARAM parameter) {
   return TRUE;
 }
 
+BOOL CALLBACK CountVisible(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<std::pair<DWORD, int>*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->first && IsWindowVisible(window)) ++search->second;
+  return TRUE;
+}
+
 }  // namespace
+
+int VisibleWindowsOf(DWORD processId) {
+  std::pair<DWORD, int> search{processId, 0};
+  EnumWindows(CountVisible, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
 
 HWND WaitForDialogOf(DWORD processId, DWORD timeoutMs, const std::wstring& title) {
   DialogSearch search{processId, &title, nullptr};

@@ -12,6 +12,9 @@ namespace testsupport {
 // Null when none appeared.
 HWND WaitForDialogOf(DWORD processId, DWORD timeoutMs, const std::wstring& title = {});
 
+// How many shown top-level windows process `processId` has.
+int VisibleWindowsOf(DWORD processId);
+
 // The window's own text (a dialog's caption) as UTF-8.
 std::string WindowText(HWND window);
 
