@@ -57,8 +57,8 @@ class CoreStopWin32Test : public ::testing::TestWithParam<Language> {
 }  // namespace
 
 TEST_P(CoreStopWin32Test, TellsTheUserThenPostsTheDestroyMessageToTheCore) {
-  testsupport::FakeRecorderProcess recorder(BuildFile(FAKE_RECORDER_FOLDER, "tavcore4.exe"), m_temp.path(), "core",
-                                            {"--only", "core"});
+  testsupport::FakeRecorderProcess recorder(BuildFile(FAKE_RECORDER_FOLDER, "tavcore4.exe"), m_temp.path(),
+                                            "core", {"--only", "core"});
   ASSERT_TRUE(recorder.Ready());
   ChildProcess corestop(BuildFile(TOOL_FOLDER, "CoreStop4.exe"), {});
   HWND box = testsupport::WaitForDialogOf(corestop.Id(), 20000);
@@ -75,7 +75,8 @@ TEST_P(CoreStopWin32Test, TellsTheUserThenPostsTheDestroyMessageToTheCore) {
   EXPECT_EQ(corestop.WaitForExit(10000), 0);
   EXPECT_EQ(recorder.Process().WaitForExit(10000), 0);
   const std::string record = recorder.Record();
-  EXPECT_NE(record.find("received LM-WTQ62_CORE message=2 wparam=0 lparam=0 posted\nclosed\n"), std::string::npos)
+  EXPECT_NE(record.find("received LM-WTQ62_CORE message=2 wparam=0 lparam=0 posted\nclosed\n"),
+            std::string::npos)
       << record;
 }
 

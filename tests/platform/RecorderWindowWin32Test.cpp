@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/RecorderWindow.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/win32/ChildProcess.h"
 #include "tests/support/win32/FakeRecorder.h"
-#include "tests/support/TempFolder.h"
 
 using namespace platform;
 using testsupport::ChildProcess;

@@ -85,7 +85,8 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
     m_setting.SetText("StartToken", kToken);
     // What the restarted recorder receives; it ends by itself should the
     // test not close it.
-    SetEnvironmentVariableW(L"TAV4_FAKE_RECORDER_LOG", platform::win32::Widen(m_root / "restarted.txt").c_str());
+    SetEnvironmentVariableW(L"TAV4_FAKE_RECORDER_LOG",
+                            platform::win32::Widen(m_root / "restarted.txt").c_str());
     SetEnvironmentVariableW(L"TAV4_FAKE_RECORDER_LIFETIME_MS", L"20000");
     StartRecorder("core");
     StartRecorder("ui");
@@ -103,20 +104,21 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
     std::optional<platform::RecorderWindow> core;
     WaitUntil(
         [&] {
-          core = platform::FindRecorderWindow(platform::kCoreWindowClass, std::string(platform::kCoreWindowTitle));
+          core = platform::FindRecorderWindow(platform::kCoreWindowClass,
+                                              std::string(platform::kCoreWindowTitle));
           return core.has_value();
         },
         10000);
     ASSERT_TRUE(core) << ReadFile(m_root / "restarted.txt");
     EXPECT_EQ(platform::PostWindowMessage(*core, platform::kWmDestroy, 0, 0), 0);
-    EXPECT_TRUE(
-        WaitUntil([&] { return ReadFile(m_root / "restarted.txt").find("closed") != std::string::npos; }, 10000))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadFile(m_root / "restarted.txt").find("closed") != std::string::npos; }, 10000))
         << ReadFile(m_root / "restarted.txt");
   }
 
   void StartRecorder(const std::string& which) {
-    m_recorders.push_back(std::make_unique<FakeRecorderProcess>(m_tool + "\\tavcore4.exe", m_root.path(), which,
-                                                                std::vector<std::string>{"--only", which}));
+    m_recorders.push_back(std::make_unique<FakeRecorderProcess>(
+        m_tool + "\\tavcore4.exe", m_root.path(), which, std::vector<std::string>{"--only", which}));
     ASSERT_TRUE(m_recorders.back()->Ready()) << which << ": " << m_recorders.back()->Record();
   }
 
@@ -145,7 +147,8 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
   // The day's database in the tool's index tree (the drive's colon dropped).
   std::string DayDatabase(int day) const {
     const std::string name = std::to_string(day);
-    return m_tool + "\\index\\" + m_store.substr(0, 1) + m_store.substr(2) + "\\tav_" + name + "\\" + name + ".db";
+    return m_tool + "\\index\\" + m_store.substr(0, 1) + m_store.substr(2) + "\\tav_" + name + "\\" + name +
+           ".db";
   }
   std::string Picture(const std::string& what) const {
     return std::string(RB_TEST_OUTPUT_DIR) + "/" + what + "_win32_" + std::string(GetParam()).substr(4, 3) +
@@ -233,7 +236,8 @@ TEST_P(Rebuild4Win32Test, AutoModeStopsTheRecorderRebuildsTheDayAndStartsItAgain
   EXPECT_EQ(CountOf(log, "{1012}"), 0) << log;  // no failed day
   EXPECT_LT(log.find("{1006}"), log.find("{1019}Auto Exit"));
   EXPECT_NE(log.find("{1010}Exit This Program"), std::string::npos);
-  EXPECT_NE(log.find("{1021}Dll Version:4.0.0.0 (" + std::string(GetParam()) + ")"), std::string::npos) << log;
+  EXPECT_NE(log.find("{1021}Dll Version:4.0.0.0 (" + std::string(GetParam()) + ")"), std::string::npos)
+      << log;
   EXPECT_EQ(RowCount(DayDatabase(kDay), "idx_tb"), m_recordings);
   EXPECT_EQ(RowCount(DayDatabase(kDay), "cnt_tb"), m_minuteFiles);
   EXPECT_FALSE(testsupport::Exists(DayDatabase(kDay - 1)));  // only the day of the d flag

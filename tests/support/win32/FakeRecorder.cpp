@@ -14,7 +14,8 @@ std::wstring RecorderKey() { return platform::win32::Widen(platform::kRecorderRe
 
 FakeRecorderProcess::FakeRecorderProcess(const std::string& program, const std::string& folder,
                                          const std::string& name, std::vector<std::string> options)
-    : m_record(platform::JoinPath(folder, name + ".txt")), m_ready(platform::JoinPath(folder, name + ".ready")) {
+    : m_record(platform::JoinPath(folder, name + ".txt")),
+      m_ready(platform::JoinPath(folder, name + ".ready")) {
   options.insert(options.end(), {"--record", m_record, "--ready", m_ready, "--lifetime-ms", "60000"});
   m_process = std::make_unique<ChildProcess>(program, options);
 }
