@@ -1,8 +1,8 @@
 // Rebuild4.exe as the recorder starts it, under Wine with a display: a tool
 // folder of its own with the language libraries and the fake recorder as
-// tavcore4.exe and tav4.exe, a generated store, the recorder's setting in the
-// registry; the program's box answered as a user would, the unattended run
-// from start to end.
+// tavcore4.exe and tav4.exe, a store written by tavgen.exe, the recorder's
+// setting in the registry; the program's box answered as a user would, the
+// unattended run from start to end.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -22,7 +22,6 @@
 #include "tests/support/win32/FakeRecorder.h"
 #include "tests/support/win32/ProgramWindows.h"
 #include "tests/support/win32/WindowPicture.h"
-#include "tools/tavgen/TavGen.h"
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
@@ -34,6 +33,7 @@ namespace {
 
 constexpr const char* kToken = "WinTestToken-19";
 constexpr int kDay = 20240106;
+constexpr const char* kDamagedRecording = "\\tav_20240106\\00002\\12\\30_20240106123000.tav";
 
 // A path of this machine as Wine's drive Z: shows it.
 std::string WindowsPath(const std::string& unixPath) {
@@ -62,21 +62,8 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
     for (const char* file : {"tavcore4.exe", "tav4.exe"})
       fs::copy_file(testsupport::FsPath(WindowsPath(RB_FAKE_RECORDER_FOLDER) + "\\" + file),
                     testsupport::FsPath(m_tool + "\\" + file));
-    testsupport::WriteFile(m_tool + "\\etc\\config4.ini",
-                           "[MAIN]\r\nSaveFolder=" + m_store +
-                               "\r\n[CAMERA_00000]\r\nCameraName=Gate\r\nAddress=10.0.0.1\r\n"
-                               "[CAMERA_00001]\r\nCameraName=Yard\r\nAddress=10.0.0.2\r\n"
-                               "[CAMERA_00002]\r\nCameraName=Door\r\nAddress=10.0.0.3\r\n");
-    for (int day : {kDay - 1, kDay}) {
-      const auto recordings = tavgen::DemoStore(day, 3);
-      const auto files = tavgen::WriteStore(m_store, recordings, 7);
-      ASSERT_FALSE(files.empty());
-      if (day != kDay) continue;
-      m_recordings = static_cast<int>(recordings.size());
-      // An extended file ("MM_ID_01.tav") is united with its base: one minute row for both.
-      for (const std::string& file : files)
-        if (CountOf(fs::path(testsupport::FsPath(file)).filename().string(), "_") == 1) ++m_minuteFiles;
-    }
+    WriteConfiguration(m_tool, m_store);
+    WriteStore(m_store);
 
     m_library = platform::LoadLibraryFromPath(m_tool + "\\" + GetParam());
     ASSERT_TRUE(m_library);
@@ -122,6 +109,29 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(m_recorders.back()->Ready()) << which << ": " << m_recorders.back()->Record();
   }
 
+  // The recorder's configuration: the save folder and three cameras.
+  static void WriteConfiguration(const std::string& tool, const std::string& store) {
+    fs::create_directories(testsupport::FsPath(tool + "\\etc"));
+    testsupport::WriteFile(tool + "\\etc\\config4.ini",
+                           "[MAIN]\r\nSaveFolder=" + store +
+                               "\r\n[CAMERA_00001]\r\nCameraName=Gate\r\nAddress=10.0.0.1\r\n"
+                               "[CAMERA_00002]\r\nCameraName=Yard\r\nAddress=10.0.0.2\r\n"
+                               "[CAMERA_00003]\r\nCameraName=Door\r\nAddress=10.0.0.3\r\n");
+  }
+
+  // Two days of three cameras written by tavgen.exe, with a recording of the
+  // rebuilt day damaged so that the run must repair it.
+  static void WriteStore(const std::string& store) {
+    const std::string tavgen = WindowsPath(RB_TAVGEN_FOLDER) + "\\tavgen.exe";
+    ChildProcess writer(tavgen, {"store", store, "--day", std::to_string(kDay - 1), "--days", "2",
+                                 "--cameras", "3", "--seed", "7"});
+    ASSERT_EQ(writer.WaitForExit(60000), 0);
+    ChildProcess damage(
+        tavgen, {"file", store + kDamagedRecording, "--start", std::to_string(kDay) + "123000000", "--count",
+                 "20", "--damage", "trailing:333"});
+    ASSERT_EQ(damage.WaitForExit(60000), 0);
+  }
+
   std::unique_ptr<ChildProcess> StartTool(const std::vector<std::string>& arguments) {
     return std::make_unique<ChildProcess>(m_tool + "\\Rebuild4.exe", arguments);
   }
@@ -145,10 +155,9 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
   }
   std::string Received(const std::string& which) const { return ReadFile(m_root / (which + ".txt")); }
   // The day's database in the tool's index tree (the drive's colon dropped).
-  std::string DayDatabase(int day) const {
+  static std::string DayDatabase(const std::string& tool, const std::string& store, int day) {
     const std::string name = std::to_string(day);
-    return m_tool + "\\index\\" + m_store.substr(0, 1) + m_store.substr(2) + "\\tav_" + name + "\\" + name +
-           ".db";
+    return tool + "\\index\\" + store.substr(0, 1) + store.substr(2) + "\\tav_" + name + "\\" + name + ".db";
   }
   std::string Picture(const std::string& what) const {
     return std::string(RB_TEST_OUTPUT_DIR) + "/" + what + "_win32_" + std::string(GetParam()).substr(4, 3) +
@@ -157,25 +166,38 @@ class Rebuild4Win32Test : public ::testing::TestWithParam<const char*> {
 
   testsupport::TempFolder m_root{"rebuild4"};
   std::string m_tool, m_store;
-  int m_recordings = 0, m_minuteFiles = 0;
   platform::LanguageLibraryHandle m_library;
   testsupport::RecorderSetting m_setting;
   std::vector<std::unique_ptr<FakeRecorderProcess>> m_recorders;
 };
 
-int64_t RowCount(const std::string& database, const char* table) {
+// Every row of both tables of a day database but the generated ids, in key order.
+std::vector<std::string> Rows(const std::string& database) {
+  static const char* const kQueries[] = {
+      "SELECT rec_id, active_flg, cam_id, format, date, start_time, end_time, rec_trigger, rec_mode, keyword1, "
+      "keyword2, rec_size, sound, resolution, quality, img_total, interval FROM idx_tb ORDER BY cam_id, rec_id",
+      "SELECT rec_id, cam_id, hour, minute, start_time, end_time, size, img, reserve01 FROM cnt_tb "
+      "ORDER BY cam_id, hour, minute, rec_id"};
+  std::vector<std::string> rows;
   sqlite3* db = nullptr;
-  int64_t count = -1;
   if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    const std::string sql = std::string("SELECT count(*) FROM ") + table;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-      count = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
+    for (const char* query : kQueries) {
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) rows.push_back("no table");
+      while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+        std::string row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+          const unsigned char* value = sqlite3_column_text(statement, column);
+          row += std::string(column == 0 ? "" : "|") +
+                 (value != nullptr ? reinterpret_cast<const char*>(value) : "");
+        }
+        rows.push_back(row);
+      }
+      sqlite3_finalize(statement);
+    }
   }
   sqlite3_close(db);
-  return count;
+  return rows;
 }
 
 }  // namespace
@@ -211,7 +233,8 @@ TEST_P(Rebuild4Win32Test, ASecondCopyEndsSilently) {
 
 // The recorder's unattended start: the core is stopped (the user interface
 // left alone), the day of the d flag rebuilt twice into the tool's index
-// tree, the dialog closes itself and tav4.exe starts again.
+// tree, with the rows tavrecover.exe makes of the same store, the dialog
+// closes itself and tav4.exe starts again.
 TEST_P(Rebuild4Win32Test, AutoModeStopsTheRecorderRebuildsTheDayAndStartsItAgain) {
   auto tool = StartTool({kToken, "/automode", "/d" + std::to_string(kDay)});
   ASSERT_TRUE(tool->Started());
@@ -238,9 +261,22 @@ TEST_P(Rebuild4Win32Test, AutoModeStopsTheRecorderRebuildsTheDayAndStartsItAgain
   EXPECT_NE(log.find("{1010}Exit This Program"), std::string::npos);
   EXPECT_NE(log.find("{1021}Dll Version:4.0.0.0 (" + std::string(GetParam()) + ")"), std::string::npos)
       << log;
-  EXPECT_EQ(RowCount(DayDatabase(kDay), "idx_tb"), m_recordings);
-  EXPECT_EQ(RowCount(DayDatabase(kDay), "cnt_tb"), m_minuteFiles);
-  EXPECT_FALSE(testsupport::Exists(DayDatabase(kDay - 1)));  // only the day of the d flag
+  EXPECT_NE(log.find("{1017}Call: ReconstructTav() [path:" + m_store + kDamagedRecording + "]"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(testsupport::Exists(DayDatabase(m_tool, m_store, kDay - 1)));  // only the day of the d flag
+
+  // The same store rebuilt by tavrecover.exe in a tool folder of its own.
+  const std::string referenceTool = m_root / "reference-tool";
+  const std::string referenceStore = m_root / "reference-store";
+  WriteConfiguration(referenceTool, referenceStore);
+  WriteStore(referenceStore);
+  ChildProcess reference(WindowsPath(RB_TOOL_DIR) + "\\tavrecover.exe",
+                         {"--tool-dir", referenceTool, "--automode", referenceStore, std::to_string(kDay)});
+  ASSERT_EQ(reference.WaitForExit(60000), 0);
+  const std::vector<std::string> rows = Rows(DayDatabase(m_tool, m_store, kDay));
+  EXPECT_GT(rows.size(), 20u);
+  EXPECT_EQ(rows, Rows(DayDatabase(referenceTool, referenceStore, kDay)));
   EXPECT_TRUE(WaitUntil(
       [&] { return ReadFile(m_root / "restarted.txt").find("start tav4.exe args=0") != std::string::npos; },
       10000));
