@@ -17,6 +17,7 @@
 #include "platform/win32/WideText.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/StatusTexts.h"
+#include "recovery/ui/RecoverDlgView.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/win32/ChildProcess.h"
 #include "tests/support/win32/FakeRecorder.h"
@@ -277,6 +278,37 @@ TEST_P(Rebuild4Win32Test, AutoModeStopsTheRecorderRebuildsTheDayAndStartsItAgain
   const std::vector<std::string> rows = Rows(DayDatabase(m_tool, m_store, kDay));
   EXPECT_GT(rows.size(), 20u);
   EXPECT_EQ(rows, Rows(DayDatabase(referenceTool, referenceStore, kDay)));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return ReadFile(m_root / "restarted.txt").find("start tav4.exe args=0") != std::string::npos; },
+      10000));
+}
+
+// A start by the user: both of the recorder's windows are stopped, Start
+// rebuilds every day the list checks, the cleared auto-exit box keeps the
+// dialog open, and Esc closes it; the recorder starts again.
+TEST_P(Rebuild4Win32Test, UserStartRebuildsTheCheckedDaysAndEscCloses) {
+  auto tool = StartTool({kToken});
+  HWND dialog = testsupport::WaitForDialogOf(tool->Id(), 20000, platform::win32::Widen(DialogCaption()));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(Received("core").find("received LM-WTQ62_CORE message=2 wparam=0 lparam=0 sent"),
+            std::string::npos);
+  EXPECT_NE(Received("ui").find("received LM-WTQ62_UI message=2 wparam=0 lparam=0 sent"), std::string::npos);
+  HWND autoExit = GetDlgItem(dialog, kIdAutoExit);
+  ASSERT_EQ(SendMessageW(autoExit, BM_GETCHECK, 0, 0), BST_CHECKED);
+  SendMessageW(autoExit, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(autoExit, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageW(GetDlgItem(dialog, kIdStart), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("{1006}Recover Done") != std::string::npos; }, 60000))
+      << Log();
+  EXPECT_EQ(tool->WaitForExit(1000), -1);  // no automatic close
+
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(tool->WaitForExit(20000), 0);
+  const std::string log = Log();
+  EXPECT_EQ(CountOf(log, "{1000}Start Recover"), 2);
+  EXPECT_EQ(CountOf(log, "{1007}"), 0) << log;
+  EXPECT_NE(log.find("{1010}Exit This Program"), std::string::npos) << log;
+  for (int day : {kDay - 1, kDay}) EXPECT_GT(Rows(DayDatabase(m_tool, m_store, day)).size(), 20u) << day;
   EXPECT_TRUE(WaitUntil(
       [&] { return ReadFile(m_root / "restarted.txt").find("start tav4.exe args=0") != std::string::npos; },
       10000));
