@@ -8,6 +8,7 @@
 
 #include "platform/ShellOpen.h"
 #include "platform/win32/WideText.h"
+#include "tests/support/win32/ChildProcess.h"
 #include "tests/support/win32/ProgramWindows.h"
 #include "tests/support/win32/WindowPicture.h"
 
@@ -161,4 +162,18 @@ TEST_F(AutorunWindow, ExitAndTheCloseBoxCloseTheDialog) {
   testsupport::PumpMessages(20);
   EXPECT_FALSE(IsWindow(m_dialog));
   EXPECT_TRUE(m_opened.empty());
+}
+
+// autorun.exe itself, started from the shell as the disc starts it: its
+// dialog appears, and Exit ends the program.
+TEST(AutorunProgram, ShowsItsDialogAndEndsOnExit) {
+  std::string path = std::string("Z:") + AUTORUN_PROGRAM;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  testsupport::ChildProcess program(path, {});
+  HWND dialog = testsupport::WaitForDialogOf(program.Id(), 20000);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(GetDlgItem(dialog, IDC_INSTALL), nullptr);
+  testsupport::PressDialogButton(dialog, IDOK);
+  EXPECT_EQ(program.WaitForExit(10000), 0);
 }
