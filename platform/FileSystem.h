@@ -28,6 +28,12 @@ bool IsFolder(const std::string& path);
 // than merely that it could not look.
 bool PathIsMissing(const std::string& path);
 
+// `path` spelt as the system compares paths, so that two spellings of one
+// folder compare equal: on Windows, whose file systems take both separators
+// and ignore letter case, with backslashes only and upper-case letters;
+// unchanged on POSIX.
+std::string ComparablePath(const std::string& path);
+
 // Deletes one file (never a folder); false when it could not be deleted.
 // (Not DeleteFile: the Windows headers make that name a macro.)
 bool RemoveFile(const std::string& path);

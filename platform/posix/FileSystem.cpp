@@ -73,6 +73,8 @@ bool PathIsMissing(const std::string& path) {
   return !StatusOf(path, true, status) && errno == ENOENT;
 }
 
+std::string ComparablePath(const std::string& path) { return path; }
+
 bool RemoveFile(const std::string& path) {
   return !InjectFault(FileOp::Delete) && ::unlink(path.c_str()) == 0;
 }

@@ -67,6 +67,21 @@ bool PathIsMissing(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+std::string ComparablePath(const std::string& path) {
+  std::wstring wide = win32::Widen(path);
+  for (wchar_t& c : wide)
+    if (c == L'/') c = L'\\';
+  if (wide.empty()) return {};
+  // The file systems compare names by their invariant upper case (one UTF-16
+  // unit for one). Should the mapping fail, the separators at least are the same.
+  std::wstring upper(wide.size(), L'\0');
+  const int length = static_cast<int>(wide.size());
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, upper.data(), length,
+                    nullptr, nullptr, 0) == length)
+    wide = upper;
+  return win32::Narrow(wide);
+}
+
 bool RemoveFile(const std::string& path) {
   return !InjectFault(FileOp::Delete) && DeleteFileW(win32::Widen(path).c_str()) != 0;
 }

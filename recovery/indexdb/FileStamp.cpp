@@ -2,12 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/FileSystem.h"
-#include "platform/Utf8Path.h"
 
 namespace idxdb {
 namespace {
@@ -33,13 +30,7 @@ bool FileStamp::ShowsEveryCommit() const {
 
 FileStamp FileStamp::Of(const std::string& path) {
   FileStamp stamp;
-  std::error_code ec;
-  const std::filesystem::path file = platform::Utf8Path(path);
-  stamp.size = std::filesystem::file_size(file, ec);
-  if (ec) return FileStamp{};
-  const auto modified = std::filesystem::last_write_time(file, ec);
-  if (ec) return FileStamp{};
-  stamp.modified = static_cast<int64_t>(modified.time_since_epoch().count());
+  if (!platform::FileStampOf(path, stamp.file)) return FileStamp{};
   if (!ReadHeader(path, stamp.header)) return FileStamp{};
   stamp.exists = true;
   return stamp;

@@ -1,19 +1,22 @@
 #pragma once
 // What the manager compares to know that a database file it read earlier is
-// still the same: size, modification time and the 100-byte SQLite header,
+// still the same: which file the path leads to, its size, modification time
+// (as finely as the file system keeps it) and the 100-byte SQLite header,
 // whose change counter every commit in rollback-journal mode moves (the
 // modification time alone is too coarse on some file systems to see a
-// write in the same few milliseconds).
+// write in the same few milliseconds, and another file put under the name
+// may carry the same time and header).
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/RandomAccessFile.h"
 
 namespace idxdb {
 
 struct FileStamp {
   bool exists = false;
-  uintmax_t size = 0;
-  int64_t modified = 0;  // in the file system's own clock ticks
+  platform::FileStamp file;  // file identity, length and modification time
   std::array<unsigned char, 100> header{};
 
   bool operator==(const FileStamp&) const = default;

@@ -237,10 +237,7 @@ int CRcvDataBaseManager::GetIdxAndInsert(const std::vector<_struct_resolution_in
     return kMergeFailed;
   }
   // The list was read to its end: the new cnt_tb really holds no row.
-  if (recordings.empty()) {
-    DeleteDataBaseAll();
-    return 0;
-  }
+  if (recordings.empty()) return DeleteDataBaseAll() == 0 ? 0 : kMergeFailed;
 
   // One lookup of the totals and one of the old row per recording.
   _struct_idx_info old;
@@ -303,10 +300,7 @@ int CRcvDataBaseManager::GetIdxAndInsertFast(const std::vector<_struct_resolutio
     ++m_fastPathCounts.mergesPerRecording;
     return GetIdxAndInsert(resolutions, sound_list);
   }
-  if (totals.empty()) {
-    DeleteDataBaseAll();
-    return 0;
-  }
+  if (totals.empty()) return DeleteDataBaseAll() == 0 ? 0 : kMergeFailed;
   idxdb::COldRecordings oldRows;
   oldRows.rows().reserve(totals.size());
   const bool oldInMemory = idxdb::ReadOldRecordings(m_strBakDBPath, oldRows);

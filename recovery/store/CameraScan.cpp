@@ -1,6 +1,9 @@
 #include "recovery/store/CameraScan.h"
 
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "recovery/common/RecoverLog.h"
 #include "recovery/recfile/TavUnite.h"
@@ -20,13 +23,23 @@ constexpr int kLevel = 1;
 // "_" plus two characters in front of ".tav" mark an extended file.
 constexpr size_t kExtensionSuffix = 3;
 
+// What a guarded scan holds, with its paths looked up by name (a hostile
+// store may hold many thousands).
+struct ScanHolds {
+  std::vector<HeldFile>& files;
+  std::map<std::string, size_t> bases;  // a held base file's place in `files`
+  std::set<std::string> extended;       // held and waiting extended files
+};
+
 // The folder to recover, the day and camera being scanned, and the log.
 struct ScanContext {
   const std::string& folder;
-  int day;
-  int cam;
+  int day = 0;
+  int cam = 0;
   CRecoverLog& log;
   const CFileDisposal& disposal;
+  // With a mass-deletion guard: the unreadable files left in place.
+  ScanHolds* holds = nullptr;
 };
 
 bool HasExtendedSuffix(const std::string& name) { return name.size() >= 7 && name[name.size() - 7] == '_'; }
@@ -48,12 +61,36 @@ void LogUnparsedName(const ScanContext& scan, const std::string& name) {
                     "{3006}Call: GetRecIDandMinFromFile() Error [err:%d][path:%s]", -1, name.c_str());
 }
 
-// Checks one file with GetCNTInfo and deletes it when it stays unreadable.
-// False when a file operation failed: the file is then kept as it is.
-bool CheckOrDelete(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path) {
+enum class FileCheck { Readable, Gone, Kept, Held };
+
+// Checks one file with GetCNTInfo and deletes it when it stays unreadable
+// (Gone), or, for a guarded run, leaves it in place and holds it. Kept when
+// a file operation failed: the file is then kept as it is.
+FileCheck CheckFile(const ScanContext& scan, _struct_cnt_info& rec, const std::string& path, bool listed) {
+  const _struct_cnt_info listedRow = rec;
   const int result = GetCNTInfo(scan.folder, scan.day, rec, scan.log);
-  if (result == 0) return true;
-  return !DisposeOfUnreadableFile(result, path, scan.cam, scan.log, scan.disposal);
+  if (result == 0) return FileCheck::Readable;
+  if (scan.holds != nullptr && IsUnreadableResult(result)) {
+    LogUnreadableFile(result, path, scan.cam, scan.log);
+    scan.holds->files.emplace_back(path, result, listedRow, 0, listed);
+    if (listed) scan.holds->bases[path] = scan.holds->files.size() - 1;
+    else scan.holds->extended.insert(path);
+    return FileCheck::Held;
+  }
+  return DisposeOfUnreadableFile(result, path, scan.cam, scan.log, scan.disposal) ? FileCheck::Kept
+                                                                                  : FileCheck::Gone;
+}
+
+// Whether the scan holds the base file at `basePath`; then the unite of the
+// extended file at `extendedPath` waits with it.
+bool WaitsWithHeldBase(const ScanContext& scan, const std::string& basePath, const std::string& extendedPath,
+                       const std::string& extendedId) {
+  if (scan.holds == nullptr) return false;
+  const auto base = scan.holds->bases.find(basePath);
+  if (base == scan.holds->bases.end()) return false;
+  scan.holds->files[base->second].waitingExtended.push_back({extendedPath, extendedId});
+  scan.holds->extended.insert(extendedPath);
+  return true;
 }
 
 // Puts the extended file in the place of its missing base. A copy, as the
@@ -76,40 +113,9 @@ bool MakeBaseFromExtended(const ScanContext& scan, const std::string& basePath,
   return false;
 }
 
-// Checks an extended file and its base file, makes sure the base exists, and
-// unites the two.
-void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& name) {
-  _struct_cnt_info rec;
-  // A base id must be left once the suffix is cut off; a name that leaves
-  // none cannot be paired and is reported like any other unreadable name.
-  if (!ParseListedName(rec, name) || rec.rec_id.size() <= kExtensionSuffix) {
-    LogUnparsedName(scan, name);
-    return;
-  }
-  const std::string extendedPath =
-      MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, rec.rec_id);
-  const std::string baseId = rec.rec_id.substr(0, rec.rec_id.size() - kExtensionSuffix);
-  const std::string basePath = MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, baseId);
-  rec.hour = hour;
-  rec.cam_id = scan.cam;
-
-  // A file that could not be read for a failed file operation is left as it
-  // is, and so is its partner: uniting them now could decide on a file whose
-  // state is unknown. The scan lists both; a later run unites them.
-  if (!CheckOrDelete(scan, rec, extendedPath)) return;
-  if (!PathExists(extendedPath)) return;
-  // A base name taken by a folder, a link or a special file is no recording:
-  // nothing is written there, and the extended file stays a recording of its own.
-  if (PathExists(basePath) && !IsRegularStoreFile(basePath)) {
-    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, scan.cam, -1,
-                      "{3033}Extended file not united, its base is no recording file [path:%s][ext_path:%s]",
-                      basePath.c_str(), extendedPath.c_str());
-    return;
-  }
-  if (!PathExists(basePath) && !MakeBaseFromExtended(scan, basePath, extendedPath)) return;
-
-  rec.rec_id = baseId;
-  if (!CheckOrDelete(scan, rec, basePath)) return;
+// Unites the extended file into its base, once the base is settled: made
+// from the extended file when it is missing.
+void FinishUnite(const ScanContext& scan, const std::string& basePath, const std::string& extendedPath) {
   if (!PathExists(basePath) && !MakeBaseFromExtended(scan, basePath, extendedPath)) return;
   // Moved in place of the base: there is nothing left to unite.
   if (!PathExists(extendedPath)) return;
@@ -136,6 +142,56 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
     scan.log.WriteLog(kModule, __LINE__, kLevel, kLogInf, scan.cam, -1,
                       "{1015}Call: UniteTavData() [path:%s][ext_path:%s]", basePath.c_str(),
                       extendedPath.c_str());
+}
+
+// Makes sure the base of a readable extended file exists, checks it, and
+// unites the two. `rec` names the base.
+void UniteWithBase(const ScanContext& scan, _struct_cnt_info& rec, const std::string& basePath,
+                   const std::string& extendedPath, const std::string& extendedId) {
+  // A base name taken by a folder, a link or a special file is no recording:
+  // nothing is written there, and the extended file stays a recording of its own.
+  if (PathExists(basePath) && !IsRegularStoreFile(basePath)) {
+    scan.log.WriteLog(kModule, __LINE__, kLevel, kLogErr, scan.cam, -1,
+                      "{3033}Extended file not united, its base is no recording file [path:%s][ext_path:%s]",
+                      basePath.c_str(), extendedPath.c_str());
+    return;
+  }
+  if (!PathExists(basePath) && !MakeBaseFromExtended(scan, basePath, extendedPath)) return;
+
+  const FileCheck base = CheckFile(scan, rec, basePath, true);
+  if (base == FileCheck::Kept) return;
+  // The unite waits until the run knows whether the held base goes.
+  if (base == FileCheck::Held && WaitsWithHeldBase(scan, basePath, extendedPath, extendedId)) return;
+  FinishUnite(scan, basePath, extendedPath);
+}
+
+// Checks an extended file and its base file, makes sure the base exists, and
+// unites the two.
+void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& name) {
+  _struct_cnt_info rec;
+  // A base id must be left once the suffix is cut off; a name that leaves
+  // none cannot be paired and is reported like any other unreadable name.
+  if (!ParseListedName(rec, name) || rec.rec_id.size() <= kExtensionSuffix) {
+    LogUnparsedName(scan, name);
+    return;
+  }
+  const std::string extendedId = rec.rec_id;
+  const std::string extendedPath =
+      MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, extendedId);
+  const std::string baseId = extendedId.substr(0, extendedId.size() - kExtensionSuffix);
+  const std::string basePath = MakeStorePath(scan.folder, scan.day, scan.cam, hour, rec.minute, baseId);
+  rec.hour = hour;
+  rec.cam_id = scan.cam;
+
+  // A file that could not be read for a failed file operation is left as it
+  // is, and so is its partner: uniting them now could decide on a file whose
+  // state is unknown. The scan lists both; a later run unites them.
+  const FileCheck extended = CheckFile(scan, rec, extendedPath, false);
+  if (extended == FileCheck::Kept || extended == FileCheck::Held) return;
+  if (!PathExists(extendedPath)) return;
+  rec.rec_id = baseId;
+  if (WaitsWithHeldBase(scan, basePath, extendedPath, extendedId)) return;
+  UniteWithBase(scan, rec, basePath, extendedPath, extendedId);
 }
 
 // A kill during a unite or a repair leaves its hidden result file beside the
@@ -171,6 +227,12 @@ bool ResolveExtendedFiles(const ScanContext& scan, int hour) {
 }
 
 // False when the hour folder cannot be listed.
+// A held extended file, or one waiting with its held base: the run settles
+// it with the held files, so it is no recording of its own.
+bool IsHeldExtendedFile(const ScanContext& scan, const std::string& path) {
+  return scan.holds != nullptr && scan.holds->extended.count(path) != 0;
+}
+
 bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
   const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
   std::vector<platform::FolderEntry> entries;
@@ -182,6 +244,9 @@ bool ListRecordingFiles(const ScanContext& scan, int hour, std::vector<_struct_c
       LogUnparsedName(scan, entry.name);
       continue;
     }
+    if (IsHeldExtendedFile(scan,
+                           MakeStorePath(scan.folder, scan.day, scan.cam, hour, row.minute, row.rec_id)))
+      continue;
     row.cam_id = scan.cam;
     row.hour = hour;
     arCNT.push_back(row);
@@ -198,12 +263,22 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
 
 int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
                     CRecoverLog& log, const CFileDisposal& disposal) {
+  return GetRecordedList(folder, day, cam, arCNT, log, disposal, nullptr);
+}
+
+int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                    CRecoverLog& log, const CFileDisposal& disposal, std::vector<HeldFile>* held) {
   arCNT.clear();
+  std::optional<ScanHolds> holds;
+  if (held != nullptr) {
+    held->clear();
+    holds.emplace(ScanHolds{*held, {}, {}});
+  }
   std::vector<int> hours;
   int skipped = 0;
   if (!ListNumberedFolders(MakeStorePath(folder, day, cam, -1, -1, ""), "??", hours, skipped, log, cam))
     return -1;
-  const ScanContext scan{folder, day, cam, log, disposal};
+  const ScanContext scan{folder, day, cam, log, disposal, holds ? &*holds : nullptr};
   // An hour folder that cannot be listed fails the camera: its recordings
   // would otherwise drop out of the index as if they were gone.
   for (int hour : hours) {
@@ -211,4 +286,20 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
     if (!ResolveExtendedFiles(scan, hour) || !ListRecordingFiles(scan, hour, arCNT)) return -1;
   }
   return 0;
+}
+
+void FinishWaitingUnites(const std::string& folder, int day, int cam, const HeldFile& base, CRecoverLog& log,
+                         const CFileDisposal& disposal) {
+  const ScanContext scan{folder, day, cam, log, disposal, nullptr};
+  for (size_t i = 0; i < base.waitingExtended.size(); ++i) {
+    const std::string& extendedPath = base.waitingExtended[i].path;
+    // The first waited for the base itself; the others for the unite before.
+    if (i == 0) {
+      FinishUnite(scan, base.path, extendedPath);
+      continue;
+    }
+    if (!PathExists(extendedPath)) continue;
+    _struct_cnt_info rec = base.row;
+    UniteWithBase(scan, rec, base.path, extendedPath, base.waitingExtended[i].recId);
+  }
 }

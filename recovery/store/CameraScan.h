@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recovery/common/IdxRecords.h"
+#include "recovery/store/MassDeletionGuard.h"
 
 class CFileDisposal;
 class CRecoverLog;
@@ -20,3 +21,15 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
 // `disposal`.
 int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
                     CRecoverLog& log, const CFileDisposal& disposal);
+// The same for a run with a mass-deletion guard (`held` not null): an
+// extended or base file found unreadable stays in place, logged ({3003}), in
+// `held`, in the order found, and a unite that needs an unreadable base
+// waits in the base's entry. Held extended files and waiting ones are not
+// listed in `arCNT`; held base files are.
+int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                    CRecoverLog& log, const CFileDisposal& disposal, std::vector<HeldFile>* held);
+
+// Once the held base file `base` has left the store (or failed to), does the
+// unites that waited on it, as the scan would have done then.
+void FinishWaitingUnites(const std::string& folder, int day, int cam, const HeldFile& base, CRecoverLog& log,
+                         const CFileDisposal& disposal);

@@ -42,15 +42,13 @@ std::string WithoutTrailingSeparators(std::string path) {
   return path;
 }
 
-// A quarantine in the store would leave each file in the store under
-// another name, where the recorder and the next run find it again.
-bool LiesInStore(const std::string& saveFolder, const std::string& quarantineFolder) {
-  const std::string save = WithoutTrailingSeparators(saveFolder);
-  const std::string quarantine = WithoutTrailingSeparators(quarantineFolder);
+}  // namespace
+
+bool QuarantineLiesInStore(const std::string& saveFolder, const std::string& quarantineFolder) {
+  const std::string save = WithoutTrailingSeparators(platform::ComparablePath(saveFolder));
+  const std::string quarantine = WithoutTrailingSeparators(platform::ComparablePath(quarantineFolder));
   return quarantine == save || !RelativeStorePath(save, quarantine).empty();
 }
-
-}  // namespace
 
 std::string QuarantinePathOf(const std::string& saveFolder, const std::string& quarantineFolder,
                              const std::string& path) {
@@ -79,7 +77,7 @@ CFileDisposal::CFileDisposal(std::string saveFolder, std::string quarantineFolde
     : m_saveFolder(std::move(saveFolder)), m_quarantineFolder(std::move(quarantineFolder)) {}
 
 bool CFileDisposal::Quarantine(const std::string& path, std::string& destination) const {
-  if (LiesInStore(m_saveFolder, m_quarantineFolder)) return false;
+  if (QuarantineLiesInStore(m_saveFolder, m_quarantineFolder)) return false;
   const std::string relative = RelativeStorePath(m_saveFolder, path);
   if (relative.empty() || !MakeFoldersBelow(m_quarantineFolder, relative)) return false;
   destination = FreeQuarantineName(platform::JoinPath(m_quarantineFolder, relative));

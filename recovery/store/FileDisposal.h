@@ -56,3 +56,9 @@ std::string QuarantinePathOf(const std::string& saveFolder, const std::string& q
 // `target`, or the first of "NAME.1.EXT", "NAME.2.EXT", ... that nothing
 // takes yet: a quarantine never overwrites what it holds.
 std::string FreeQuarantineName(const std::string& target);
+
+// Whether `quarantineFolder` is `saveFolder` or lies inside it, compared as
+// the system compares paths (on Windows "D:/Rec" and "d:\rec" are one
+// folder): such a quarantine would leave each file in the store under
+// another name, where the recorder and the next run find it again.
+bool QuarantineLiesInStore(const std::string& saveFolder, const std::string& quarantineFolder);

@@ -6,6 +6,7 @@
 // until all its files are read, and gives them up only when they are few.
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recovery/common/IdxRecords.h"
@@ -15,13 +16,31 @@ struct MassDeletionLimit {
   int minimum = 10;  // and at least this many files
 };
 
+// An extended file whose unite waits until its held base file is settled.
+struct WaitingExtendedFile {
+  std::string path;
+  std::string recId;
+};
+
 // One unreadable file held back: its path, GetCNTInfo's result, its listed
-// row and the place its row would take among the rows read.
+// row and the place its row would take among the rows read. The scan holds
+// the files a unite would give up: an extended file (not listed: it has no
+// row of its own) and a base file, whose unites wait in `waitingExtended`.
 struct HeldFile {
+  HeldFile(std::string filePath, int readResult, _struct_cnt_info listedRow, size_t place,
+           bool isListed = true)
+      : path(std::move(filePath)),
+        result(readResult),
+        row(std::move(listedRow)),
+        rowPlace(place),
+        listed(isListed) {}
+
   std::string path;
   int result = 0;
   _struct_cnt_info row;
   size_t rowPlace = 0;
+  bool listed = true;
+  std::vector<WaitingExtendedFile> waitingExtended;
 };
 
 class CMassDeletionGuard {
@@ -31,9 +50,13 @@ class CMassDeletionGuard {
   bool Active() const { return m_limit.percent > 0; }
   void Hold(HeldFile file) { m_held.push_back(std::move(file)); }
   const std::vector<HeldFile>& Held() const { return m_held; }
-  // True when giving up the held files of a camera with `listed` files
+  std::vector<HeldFile>& Held() { return m_held; }
+  // True when giving up the held files of a camera with `files` files
   // would be a mass deletion.
-  bool Trips(size_t listed) const;
+  bool Trips(size_t files) const;
+  // The held files and the extended files waiting with them that the
+  // camera's listing does not name: with the listed files, all its files.
+  size_t UnlistedFiles() const;
   // The result code most of the held files gave (the lowest of a tie).
   int CommonestResult() const;
 

@@ -1,6 +1,7 @@
 #include "recovery/store/RecoverProcess.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/FileError.h"
 #include "recovery/common/Config.h"
@@ -43,6 +44,14 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
     const int code = reader.Resolution(path);
     arResolution.push_back({rec.rec_id, rec.cam_id, code});
   }
+}
+
+// The base files the camera's scan held, by path: their places in the held list.
+std::map<std::string, size_t> HeldBaseFiles(const CMassDeletionGuard& guard) {
+  std::map<std::string, size_t> bases;
+  for (size_t i = 0; i < guard.Held().size(); ++i)
+    if (guard.Held()[i].listed) bases[guard.Held()[i].path] = i;
+  return bases;
 }
 
 }  // namespace
@@ -117,8 +126,9 @@ void CRecoverProcess::RequestCancel() {
   m_db.m_nRunState.compare_exchange_strong(dbRunning, kRunStateCancelRequested);
 }
 
-int CRecoverProcess::GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT) {
-  return ::GetRecordedList(m_strRecoverFolder, day, cam, arCNT, m_log, *m_pDisposal);
+int CRecoverProcess::GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                                     std::vector<HeldFile>* held) {
+  return ::GetRecordedList(m_strRecoverFolder, day, cam, arCNT, m_log, *m_pDisposal, held);
 }
 
 int CRecoverProcess::DeleteData(int day, int cam, const std::vector<_struct_cnt_info>& rows) {
@@ -275,24 +285,70 @@ void CRecoverProcess::MarkGuardedDay(int index, _struct_item_info& item) {
   SetItemInfo(index, item);
 }
 
+std::vector<_struct_cnt_info> CRecoverProcess::ReadUnitedFiles(const HeldFile& base, int day, int cam,
+                                                               DayLists& lists) {
+  // The base, and an extended file that a failed unite left as a recording
+  // of its own, as the camera's reading would have found them.
+  std::vector<std::pair<_struct_cnt_info, std::string>> files = {{base.row, base.path}};
+  for (const WaitingExtendedFile& extended : base.waitingExtended) {
+    _struct_cnt_info row = base.row;
+    row.rec_id = extended.recId;
+    files.emplace_back(row, extended.path);
+  }
+  std::vector<_struct_cnt_info> rows;
+  for (const auto& [row, path] : files) {
+    if (!PathExists(path)) continue;
+    const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader({row}, {path});
+    _struct_cnt_info rec = row;
+    const int result = reader->ReadMinuteRow(m_strRecoverFolder, day, rec, m_log);
+    if (result == 0) {
+      NoteRecordingProperties(rec, path, *reader, lists.arRecID, lists.arResolution);
+      rows.push_back(rec);
+      continue;
+    }
+    // Found unreadable only now: it goes, or stays for a failed file operation.
+    _struct_cnt_info carried = row;
+    if (DisposeOfUnreadableFile(result, path, cam, m_log, *m_pDisposal) &&
+        CarryOverKeptMinute(m_db.m_strBakDBPath, path, carried, m_log))
+      rows.push_back(carried);
+  }
+  return rows;
+}
+
+void CRecoverProcess::GiveUpHeldFiles(const std::vector<HeldFile>& held, int day, int cam, DayLists& lists) {
+  std::vector<std::vector<_struct_cnt_info>> unitedRows(held.size());
+  for (size_t i = 0; i < held.size(); ++i) {
+    const HeldFile& file = held[i];
+    if (!m_pDisposal->Remove(file.path, DisposalReason::Unreadable, file.result, cam, m_log) &&
+        !m_pDisposal->Quarantines())
+      LogUnreadableFile(file.result, file.path, cam, m_log, false);
+    if (file.waitingExtended.empty()) continue;
+    FinishWaitingUnites(m_strRecoverFolder, day, cam, file, m_log, *m_pDisposal);
+    unitedRows[i] = ReadUnitedFiles(file, day, cam, lists);
+  }
+  // Latest place first, so that the earlier places stay where they were.
+  for (size_t i = held.size(); i-- > 0;)
+    lists.arCNTDone.insert(lists.arCNTDone.begin() + static_cast<std::ptrdiff_t>(held[i].rowPlace),
+                           unitedRows[i].begin(), unitedRows[i].end());
+}
+
 void CRecoverProcess::SettleHeldFiles(CMassDeletionGuard& guard, int day, int cam, DayLists& lists) {
   const std::vector<HeldFile>& held = guard.Held();
   if (held.empty()) return;
-  if (!guard.Trips(lists.arCNT.size())) {
-    for (const HeldFile& file : held)
-      if (!m_pDisposal->Remove(file.path, DisposalReason::Unreadable, file.result, cam, m_log) &&
-          !m_pDisposal->Quarantines())
-        LogUnreadableFile(file.result, file.path, cam, m_log, false);
+  const size_t files = lists.arCNT.size() + guard.UnlistedFiles();
+  if (!guard.Trips(files)) {
+    GiveUpHeldFiles(held, day, cam, lists);
     return;
   }
   m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1,
                  "{3042}Too many unreadable files, none deleted [count:%d][files:%d][err:%d][date:%d]",
-                 static_cast<int>(held.size()), static_cast<int>(lists.arCNT.size()), guard.CommonestResult(),
-                 day);
+                 static_cast<int>(held.size()), static_cast<int>(files), guard.CommonestResult(), day);
   m_summary.NoteKeptUnreadable(held.size());
   m_bDayGuarded = true;
   // Latest place first, so that the earlier places stay where they were.
+  // An extended file has no row of its own; its base holds the minute.
   for (auto file = held.rbegin(); file != held.rend(); ++file) {
+    if (!file->listed) continue;
     _struct_cnt_info carried = file->row;
     if (CarryOverKeptMinute(m_db.m_strBakDBPath, file->path, carried, m_log))
       lists.arCNTDone.insert(lists.arCNTDone.begin() + static_cast<std::ptrdiff_t>(file->rowPlace), carried);
@@ -306,7 +362,6 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   m_bDayGuarded = false;
   _struct_item_info item = GetItemInfo(index);
   const int day = item.nDay;
-  platform::ClearFileError();
   {
     std::lock_guard<std::mutex> lock(m_lockItems);
     m_dayFailures.erase(index);
@@ -314,6 +369,9 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
 
   // Copies of the day's database that a kill left behind go first.
   RemoveLeftoverDatabaseCopies(MakeStorePath(indexRoot, day, -1, -1, -1, ""), day, m_log);
+  // Each step that can fail the day starts with a clear record, so that the
+  // failure names its own file, not one an earlier step got over.
+  platform::ClearFileError();
   int result = m_db.InitializeDataBase(day, MakeStorePath(indexRoot, day, -1, -1, -1, ""));
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1, "{3000}InitializeDataBase() [err:%d][date:%d]",
@@ -327,6 +385,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   // A day whose every camera entry was skipped (links) is no day without
   // cameras: its database stays.
   int skipped = 0;
+  platform::ClearFileError();
   if (!ListNumberedFolders(MakeStorePath(m_strRecoverFolder, day, -1, -1, -1, ""), "?????", lists.arCamID,
                            skipped, m_log, -1) ||
       (lists.arCamID.empty() && skipped > 0)) {
@@ -337,7 +396,16 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   }
   if (lists.arCamID.empty()) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, -1, -1, "{1004}arCamID is Empty [date:%d]", day);
-    m_db.DeleteDataBaseAll();
+    // A database that could not be removed would still list recordings
+    // that are gone: the day is not done.
+    platform::ClearFileError();
+    result = m_db.DeleteDataBaseAll();
+    if (result != 0) {
+      m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, -1, -1,
+                     "{3010}DeleteDataBaseAll() [err:%d][date:%d]", result, day);
+      FailDay(index, kTextReasonMerge, item);
+      return DayEnd::Next;
+    }
     CompleteDay(index, item);
     WriteRepairOKOrLog();
     return DayEnd::Next;
@@ -353,6 +421,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   item.strText = Text(kTextMerging);
   SetItemInfo(index, item);
   m_nMergeIndex = index;
+  platform::ClearFileError();
   result = m_pRunPath->MergeDay(m_db, lists.arResolution, lists.arRecID);
   m_nMergeIndex = -1;
   WriteRepairOKOrLog();
@@ -360,6 +429,7 @@ CRecoverProcess::DayEnd CRecoverProcess::RecoverDay(int index, const std::string
   if (result == 0) {
     // A swap that failed installed nothing: the day fails with its
     // database as it was, and the next run rebuilds it.
+    platform::ClearFileError();
     result = m_db.FinalizeDataBase();
     if (result == 0 && m_bDayGuarded) {
       MarkGuardedDay(index, item);
@@ -390,7 +460,11 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
   item.strText = FormatStatusText(Text(kTextReadingCamera), cam);
   SetItemInfo(index, item);
 
-  int result = GetRecordedList(day, cam, lists.arCNT);
+  // The files of a camera that is not registered all go, as they always did.
+  CMassDeletionGuard guard(m_massDeletionLimit);
+  const bool guarded = guard.Active() && !(m_bDeleteUnregistered && !IsCameraRegistered(cam));
+  platform::ClearFileError();
+  int result = GetRecordedList(day, cam, lists.arCNT, guarded ? &guard.Held() : nullptr);
   if (result != 0) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3002}GetRecordedList() [err:%d][date:%d]",
                    result, day);
@@ -399,6 +473,9 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
   }
   if (lists.arCNT.empty()) {
     m_log.WriteLog(kModule, __LINE__, kLevel, kLogInf, cam, -1, "{1005}arCNT is Empty [date:%d]", day);
+    // Extended files without a base that the scan held still wait for the guard.
+    lists.arCNTDone.clear();
+    SettleHeldFiles(guard, day, cam, lists);
     return CameraEnd::Next;
   }
   if (m_bDeleteUnregistered) {
@@ -411,13 +488,14 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     }
   }
 
-  CameraEnd end = ReadCameraFiles(index, day, cam, item, lists);
+  CameraEnd end = ReadCameraFiles(index, day, cam, item, lists, guard);
   if (end != CameraEnd::Next || lists.arCNTDone.empty()) return end;
 
   if (IsCancelRequested()) {
     Cancel(index, item);
     return CameraEnd::Cancelled;
   }
+  platform::ClearFileError();
   result = m_pRunPath->CarryOverReserves(m_db, lists.arCNTDone);
   // Only a backup that cannot be read now stops the day: its reserve01
   // values would be lost for good. No or a damaged backup has none to lose.
@@ -427,6 +505,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
     FailDay(index, kTextReasonInsertRows, item);
     return CameraEnd::Failed;
   }
+  platform::ClearFileError();
   result = m_pRunPath->InsertMinuteRows(m_db, lists.arCNTDone);
   if (result == 0) m_summary.NoteRowsWritten(lists.arCNTDone);
   if (result != 0) {
@@ -439,10 +518,10 @@ CRecoverProcess::CameraEnd CRecoverProcess::RecoverCamera(int index, int day, in
 }
 
 CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, int cam,
-                                                            _struct_item_info& item, DayLists& lists) {
+                                                            _struct_item_info& item, DayLists& lists,
+                                                            CMassDeletionGuard& guard) {
   lists.arCNTDone.clear();
   m_summary.NoteFilesListed(lists.arCNT.size());
-  CMassDeletionGuard guard(m_massDeletionLimit);
   const int64_t count = static_cast<int64_t>(lists.arCNT.size());
   int64_t total = 100;
   std::vector<std::string> paths;
@@ -451,6 +530,7 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     paths.push_back(MakeStorePath(m_strRecoverFolder, day, row.cam_id, row.hour, row.minute, row.rec_id));
   // What the reader reads ahead lives while this camera's files are read.
   const std::unique_ptr<CMinuteFileReader> reader = m_pRunPath->NewCameraReader(lists.arCNT, paths);
+  const std::map<std::string, size_t> heldBases = HeldBaseFiles(guard);
   for (size_t i = 0; i < lists.arCNT.size(); ++i) {
     if (IsCancelRequested()) {
       Cancel(index, item);
@@ -459,6 +539,16 @@ CRecoverProcess::CameraEnd CRecoverProcess::ReadCameraFiles(int index, int day, 
     const _struct_cnt_info& row = lists.arCNT[i];
     _struct_cnt_info rec = row;
     const std::string& path = paths[i];
+    // A base file the scan held: known unreadable, its row's place noted.
+    const auto heldBase = heldBases.find(path);
+    if (heldBase != heldBases.end()) {
+      HeldFile& held = guard.Held()[heldBase->second];
+      held.row = row;
+      held.rowPlace = lists.arCNTDone.size();
+      reader->ForgetReadAhead();
+      total += 100;
+      continue;
+    }
     int result = reader->ReadMinuteRow(m_strRecoverFolder, day, rec, m_log);
     bool rowTaken = false;
     if (result != 0) {

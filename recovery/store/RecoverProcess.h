@@ -58,7 +58,9 @@ class CRecoverProcess {
   int SetFailedState(int index, const std::string& reason, _struct_item_info& item);
 
   // The camera scan and purge below m_strRecoverFolder, logging through m_log.
-  int GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT);
+  // With `held`, the scan holds the unreadable files a unite would give up.
+  int GetRecordedList(int day, int cam, std::vector<_struct_cnt_info>& arCNT,
+                      std::vector<HeldFile>* held = nullptr);
   int DeleteData(int day, int cam, const std::vector<_struct_cnt_info>& rows);
 
   // The owner's side of the run states: both to 0 before a start. On a
@@ -141,9 +143,14 @@ class CRecoverProcess {
   // keeps them all when that would be a mass deletion: then their old rows
   // take their places in `lists.arCNTDone` and the day is marked.
   void SettleHeldFiles(CMassDeletionGuard& guard, int day, int cam, DayLists& lists);
+  // Gives up the held files as a run without the guard does, with the
+  // unites that waited on them; the united files' rows take their places.
+  void GiveUpHeldFiles(const std::vector<HeldFile>& held, int day, int cam, DayLists& lists);
+  std::vector<_struct_cnt_info> ReadUnitedFiles(const HeldFile& base, int day, int cam, DayLists& lists);
   void MarkGuardedDay(int index, _struct_item_info& item);
   CameraEnd RecoverCamera(int index, int day, int cam, _struct_item_info& item, DayLists& lists);
-  CameraEnd ReadCameraFiles(int index, int day, int cam, _struct_item_info& item, DayLists& lists);
+  CameraEnd ReadCameraFiles(int index, int day, int cam, _struct_item_info& item, DayLists& lists,
+                            CMassDeletionGuard& guard);
   void CompleteDay(int index, _struct_item_info& item);
   DayEnd Cancel(int index, _struct_item_info& item);
   void FailDay(int index, int reasonId, _struct_item_info& item);

@@ -146,7 +146,9 @@ void DeleteOrphanDatabases(const std::string& indexFolder, CRecoverLog& log) {
                  database.c_str(), recordingFolder.c_str());
     // A database that stays is found again when the next run ends; its folder
     // goes only when it is empty.
-    (void)platform::RemoveFile(database);
+    if (!platform::RemoveFile(database))
+      log.WriteLog("RecoverDlg", __LINE__, 1, kLogErr, -1, -1,
+                   "{3041}delete db failed, the database stays [%s]", database.c_str());
     (void)platform::RemoveEmptyFolder(database.substr(0, database.find_last_of(platform::kPathSeparator)));
   }
 }

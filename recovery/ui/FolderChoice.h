@@ -38,5 +38,7 @@ void CollectDatabaseFiles(const std::string& folder, std::vector<std::string>& l
 std::string RecordingFolderOfDatabase(const std::string& indexFolder, const std::string& dbPath);
 
 // Deletes the databases below `indexFolder` whose recording folder is gone
-// but could be made again (so its drive or parent is present).
+// but could be made again (so its drive or parent is present). Each is
+// logged before its delete ({0000}), and a delete that fails after it
+// ({3041}): the database stays and the next run tries again.
 void DeleteOrphanDatabases(const std::string& indexFolder, CRecoverLog& log);

@@ -144,6 +144,14 @@ TEST(FilesWin32Test, ProgramPathIsTheExecutableWithBackslashes) {
   EXPECT_EQ(JoinPath("C:\\Tool\\", "index"), "C:\\Tool\\index");
 }
 
+TEST(FilesWin32Test, ComparablePathsAreEqualForEverySpellingOfOneFolder) {
+  EXPECT_EQ(ComparablePath("d:/Rec/main\\"), "D:\\REC\\MAIN\\");
+  EXPECT_EQ(ComparablePath("C:\\\xe9\x8c\xb2\xe7\x94\xbb/\xc3\xa9t\xc3\xa9"),
+            ComparablePath("c:/\xe9\x8c\xb2\xe7\x94\xbb\\\xc3\x89T\xc3\x89"));  // 録画, été and ÉTÉ
+  EXPECT_NE(ComparablePath("C:\\Rec"), ComparablePath("C:\\Rec2"));
+  EXPECT_EQ(ComparablePath(""), "");
+}
+
 TEST(FilesWin32Test, LockFileHasOneHolderAtATime) {
   testsupport::TempFolder temp;
   const std::string path = temp / ("\xE9\x8C\xB2"

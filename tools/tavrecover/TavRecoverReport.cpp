@@ -11,6 +11,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PathSeparator.h"
+#include "platform/Utf8Path.h"
 #include "recovery/common/Config.h"
 #include "recovery/recfile/TavFile.h"
 #include "recovery/recfile/TavTables.h"
@@ -21,6 +22,20 @@ namespace tavrecover {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::GenericUtf8Text;
+using platform::Utf8Path;
+using platform::Utf8Text;
+
+// Every path of the program is UTF-8 text, also where std::filesystem takes
+// one: a narrow text would be read in the system's code page on Windows.
+// `path` relative to `folder`, with '/' between names.
+std::string RelativeText(const std::string& path, const std::string& folder) {
+  return GenericUtf8Text(Utf8Path(path).lexically_relative(Utf8Path(folder)));
+}
+// `relative` (with '/') below `folder`, with the system's separators.
+std::string PathBelow(const std::string& folder, const std::string& relative) {
+  return platform::JoinPath(folder, Utf8Text(Utf8Path(relative).make_preferred()));
+}
 
 // The private folder of one report, removed with the object.
 class ScratchFolder {
@@ -30,7 +45,7 @@ class ScratchFolder {
   }
   ~ScratchFolder() {
     std::error_code ec;
-    if (!m_path.empty()) fs::remove_all(m_path, ec);
+    if (!m_path.empty()) fs::remove_all(Utf8Path(m_path), ec);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -47,7 +62,7 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& error) {
   std::error_code ec;
   fs::create_directories(to, ec);
   if (ec) {
-    error = "cannot make " + to.string() + ": " + ec.message();
+    error = "cannot make " + Utf8Text(to) + ": " + ec.message();
     return false;
   }
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
@@ -63,12 +78,12 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& error) {
       fs::create_symlink(fs::read_symlink(it->path(), ec), target, ec);
     }
     if (ec) {
-      error = "cannot copy " + it->path().string() + ": " + ec.message();
+      error = "cannot copy " + Utf8Text(it->path()) + ": " + ec.message();
       return false;
     }
   }
   if (ec) {
-    error = "cannot read " + from.string() + ": " + ec.message();
+    error = "cannot read " + Utf8Text(from) + ": " + ec.message();
     return false;
   }
   return true;
@@ -81,7 +96,7 @@ bool CopyFileIfPresent(const fs::path& from, const fs::path& to, std::string& er
   fs::create_directories(to.parent_path(), ec);
   if (!ec) fs::copy_file(from, to, ec);
   if (!ec) return true;
-  error = "cannot copy " + from.string() + ": " + ec.message();
+  error = "cannot copy " + Utf8Text(from) + ": " + ec.message();
   return false;
 }
 
@@ -94,9 +109,24 @@ std::set<std::string> RecordingFilesOf(const fs::path& saveFolder, const fs::pat
     if (!fs::is_directory(cam->symlink_status(ec))) continue;
     for (fs::recursive_directory_iterator it(cam->path(), ec), last; !ec && it != last; it.increment(ec))
       if (fs::is_regular_file(it->symlink_status(ec)))
-        files.insert(it->path().lexically_relative(saveFolder).generic_string());
+        files.insert(GenericUtf8Text(it->path().lexically_relative(saveFolder)));
   }
   return files;
+}
+
+// The bytes of the regular files below `folder` (links are not followed).
+uintmax_t BytesBelow(const fs::path& folder) {
+  uintmax_t bytes = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (fs::is_regular_file(it->symlink_status(ec))) bytes += it->file_size(ec);
+  return bytes;
+}
+
+uintmax_t FileBytes(const fs::path& file) {
+  std::error_code ec;
+  const uintmax_t bytes = fs::file_size(file, ec);
+  return ec ? 0 : bytes;
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b) {
@@ -172,12 +202,11 @@ struct Places {
 };
 
 std::string ScratchPathOf(const Places& places, const std::string& relative) {
-  return platform::JoinPath(places.scratchStore, fs::path(relative).make_preferred().string());
+  return PathBelow(places.scratchStore, relative);
 }
 
 std::string RealQuarantinePath(const Places& places, const std::string& relative) {
-  const std::string real =
-      platform::JoinPath(places.saveFolder, fs::path(relative).make_preferred().string());
+  const std::string real = PathBelow(places.saveFolder, relative);
   return FreeQuarantineName(QuarantinePathOf(places.saveFolder, places.realQuarantine, real));
 }
 
@@ -210,13 +239,12 @@ bool SameHeader(const _struct_file_header& a, const _struct_file_header& b) {
 
 // What a repair did to a file, read from its header and length before and
 // after: "cut 1200 -> 1000 bytes; header rewritten; frames 120 -> 118; sound lost".
-std::string RepairDetail(const fs::path& before, const fs::path& after) {
+std::string RepairDetail(const std::string& before, const std::string& after) {
   CTavFile old, repaired;
   int64_t oldLength = 0, newLength = 0;
   _struct_file_header oldHeader, newHeader;
-  if (!old.Open(before.string(), CTavFile::Mode::ReadOnly, oldLength) ||
-      !repaired.Open(after.string(), CTavFile::Mode::ReadOnly, newLength) ||
-      !ReadFileHeader(repaired, newHeader))
+  if (!old.Open(before, CTavFile::Mode::ReadOnly, oldLength) ||
+      !repaired.Open(after, CTavFile::Mode::ReadOnly, newLength) || !ReadFileHeader(repaired, newHeader))
     return {};
   std::vector<std::string> parts;
   if (newLength < oldLength)
@@ -246,10 +274,10 @@ FileChange ChangedFile(const Places& places, const RunNotes& notes, const std::s
   const auto united = notes.unitedBase.find(scratch);
   if (united != notes.unitedBase.end()) {
     change.action = notes.repaired.count(scratch) != 0 ? "repaired+united" : "united";
-    change.detail = fs::path(united->second).lexically_relative(places.scratchStore).generic_string();
+    change.detail = RelativeText(united->second, places.scratchStore);
   } else if (notes.repaired.count(scratch) != 0) {
     change.action = "repaired";
-    change.detail = RepairDetail(fs::path(places.saveFolder) / relative, scratch);
+    change.detail = RepairDetail(PathBelow(places.saveFolder, relative), scratch);
   } else if (notes.disposals.count(scratch) != 0 || notes.givenUpPairs.count(scratch) != 0) {
     // The extended file of a unite given up took the main name.
     change.action = "replaced";
@@ -264,7 +292,7 @@ void AddKeptFiles(const Places& places, const RunNotes& notes, const std::set<st
                   DayReport& day) {
   const std::string prefix = "tav_" + std::to_string(day.day) + "/";
   auto keep = [&](const std::string& scratch, int result, const char* reason) {
-    const std::string relative = fs::path(scratch).lexically_relative(places.scratchStore).generic_string();
+    const std::string relative = RelativeText(scratch, places.scratchStore);
     if (relative.rfind(prefix, 0) != 0 || after.count(relative) == 0) return;
     day.files.push_back({relative, "kept", reason, result, {}});
   };
@@ -280,12 +308,13 @@ void AddKeptFiles(const Places& places, const RunNotes& notes, const std::set<st
 void CompareDayFiles(const Places& places, const RunNotes& notes, DayReport& day) {
   const std::string dayName = "tav_" + std::to_string(day.day);
   const std::set<std::string> before =
-      RecordingFilesOf(places.saveFolder, fs::path(places.saveFolder) / dayName);
+      RecordingFilesOf(Utf8Path(places.saveFolder), Utf8Path(places.saveFolder) / dayName);
   const std::set<std::string> after =
-      RecordingFilesOf(places.scratchStore, fs::path(places.scratchStore) / dayName);
+      RecordingFilesOf(Utf8Path(places.scratchStore), Utf8Path(places.scratchStore) / dayName);
   for (const std::string& relative : before) {
     if (after.count(relative) == 0) day.files.push_back(GoneFile(places, notes, relative));
-    else if (!SameBytes(fs::path(places.saveFolder) / relative, fs::path(places.scratchStore) / relative))
+    else if (!SameBytes(Utf8Path(PathBelow(places.saveFolder, relative)),
+                        Utf8Path(PathBelow(places.scratchStore, relative))))
       day.files.push_back(ChangedFile(places, notes, relative));
   }
   for (const std::string& relative : after)
@@ -373,48 +402,76 @@ std::string ReportJson(const std::vector<DayReport>& days) {
   return json + "]}\n";
 }
 
+namespace {
+
+// The room the copies of the chosen days take in the scratch folder `root`,
+// with the run's backup and new database of each day beside them. False,
+// with `error` naming the room and the folder, when its disk has less free:
+// the report then fails before it copies anything.
+bool HasRoomForCopies(const ReportSetup& setup, const std::vector<int>& chosen, bool indexInStore,
+                      const fs::path& root, std::string& error) {
+  uintmax_t needed = FileBytes(Utf8Path(g_strConfigPath));
+  for (int day : chosen) {
+    const std::string name = "tav_" + std::to_string(day);
+    const uintmax_t database = FileBytes(Utf8Path(DayDatabasePath(setup.indexRoot, day)));
+    needed += BytesBelow(Utf8Path(setup.saveFolder) / name) + 3 * database;
+    if (!indexInStore) needed += BytesBelow(Utf8Path(setup.indexRoot) / name);
+  }
+  std::error_code ec;
+  const fs::space_info space = fs::space(root, ec);
+  if (ec || space.available >= needed) return true;
+  error = "not enough room for the copies of the chosen days in " + Utf8Text(root) +
+          ": the report needs about " + std::to_string(needed) + " bytes, " +
+          std::to_string(space.available) + " are free";
+  return false;
+}
+
+}  // namespace
+
 bool MakeReport(CRecoverProcess& process, const ReportSetup& setup, std::vector<DayReport>& days,
                 std::string& error) {
   days.clear();
   const ScratchFolder scratch;
   if (scratch.Path().empty()) {
-    error = "cannot make a scratch folder in " + fs::temp_directory_path().string();
+    std::error_code ec;
+    error = "cannot make a scratch folder in " + Utf8Text(fs::temp_directory_path(ec));
     return false;
   }
-  const fs::path root(scratch.Path());
-  Places places{setup.saveFolder, (root / "store").string(), (root / "quarantine").string(),
+  const fs::path root = Utf8Path(scratch.Path());
+  Places places{setup.saveFolder, Utf8Text(root / "store"), Utf8Text(root / "quarantine"),
                 setup.quarantineFolder};
-  const bool indexInStore = fs::path(setup.indexRoot) == fs::path(setup.saveFolder);
-  const std::string scratchIndex = indexInStore ? places.scratchStore : (root / "index").string();
+  const bool indexInStore = Utf8Path(setup.indexRoot) == Utf8Path(setup.saveFolder);
+  const std::string scratchIndex = indexInStore ? places.scratchStore : Utf8Text(root / "index");
 
   // The copies: each chosen day folder, its index folder, the old database
   // as it is now (to compare with), and config4.ini.
   std::vector<int> chosen;
   for (int32_t position : process.m_arSelect)
     chosen.push_back(process.m_arItemInfo[static_cast<size_t>(position)].nDay);
+  if (!HasRoomForCopies(setup, chosen, indexInStore, root, error)) return false;
   for (int day : chosen) {
     const std::string name = "tav_" + std::to_string(day);
-    if (!CopyTree(fs::path(setup.saveFolder) / name, fs::path(places.scratchStore) / name, error))
+    if (!CopyTree(Utf8Path(setup.saveFolder) / name, Utf8Path(places.scratchStore) / name, error))
       return false;
-    const fs::path indexDay = fs::path(setup.indexRoot) / name;
+    const fs::path indexDay = Utf8Path(setup.indexRoot) / name;
     std::error_code ec;
     if (!indexInStore && fs::is_directory(indexDay, ec) &&
-        !CopyTree(indexDay, fs::path(scratchIndex) / name, error))
+        !CopyTree(indexDay, Utf8Path(scratchIndex) / name, error))
       return false;
-    if (!CopyFileIfPresent(DayDatabasePath(setup.indexRoot, day),
+    if (!CopyFileIfPresent(Utf8Path(DayDatabasePath(setup.indexRoot, day)),
                            root / "before" / (std::to_string(day) + ".db"), error))
       return false;
   }
   const std::string realConfig = g_strConfigPath;
-  const std::string scratchConfig = (root / "config4.ini").string();
-  if (!CopyFileIfPresent(realConfig, scratchConfig, error)) return false;
+  const std::string scratchConfig = Utf8Text(root / "config4.ini");
+  if (!CopyFileIfPresent(Utf8Path(realConfig), Utf8Path(scratchConfig), error)) return false;
 
   // The run on the copies, its log kept in the scratch folder too.
   RunNotes notes;
   process.m_strRecoverFolder = places.scratchStore;
   process.m_strIndexRoot = scratchIndex;
   process.m_strQuarantineFolder = setup.quarantineFolder.empty() ? "" : places.scratchQuarantine;
-  const std::string scratchProgram = (root / "tool" / "tavrecover").string();
+  const std::string scratchProgram = Utf8Text(root / "tool" / "tavrecover");
   process.m_log.m_strModulePath = scratchProgram;
   process.m_db.m_log.m_strModulePath = scratchProgram;
   process.m_fnLogObserver = [&notes](const std::string& message) { notes.Note(message); };
@@ -434,7 +491,7 @@ bool MakeReport(CRecoverProcess& process, const ReportSetup& setup, std::vector<
     if (i < summaries.size()) day.summary = summaries[i];
     day.failure = process.GetDayFailure(process.m_arSelect[i]).reason;
     CompareDayFiles(places, notes, day);
-    const std::string before = (root / "before" / (std::to_string(day.day) + ".db")).string();
+    const std::string before = Utf8Text(root / "before" / (std::to_string(day.day) + ".db"));
     if (!idxdb::DiffDayDatabases(before, DayDatabasePath(scratchIndex, day.day), day.rows)) {
       error = "cannot compare the index database of " + std::to_string(day.day);
       return false;

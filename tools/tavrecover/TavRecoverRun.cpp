@@ -11,11 +11,13 @@
 #include "platform/PathSeparator.h"
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
+#include "platform/Utf8Path.h"
 #include "recovery/common/Config.h"
 #include "recovery/common/RecoverCommon.h"
 #include "recovery/common/RecoverLog.h"
 #include "recovery/common/StartOptions.h"
 #include "recovery/store/CameraPurge.h"
+#include "recovery/store/FileDisposal.h"
 #include "recovery/store/RecoverProcess.h"
 #include "recovery/store/RepairState.h"
 #include "recovery/store/SafetySettings.h"
@@ -163,20 +165,21 @@ bool ApplySafetyOptions(const Options& options, CRecoverProcess& process, std::o
   const std::string quarantine =
       options.quarantineDir.empty() ? safety.quarantineFolder : options.quarantineDir;
   if (quarantine.empty()) return true;
-  const std::filesystem::path folder = std::filesystem::absolute(quarantine);
-  const std::filesystem::path save = std::filesystem::absolute(options.saveFolder);
-  const std::string relative = folder.lexically_normal().lexically_relative(save.lexically_normal()).string();
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(platform::Utf8Path(quarantine), ec);
+  const std::filesystem::path save = std::filesystem::absolute(platform::Utf8Path(options.saveFolder), ec);
   // Inside the save folder the quarantined files would be found again as
   // recordings (or in the way of the recorder).
-  if (!relative.empty() && relative.rfind("..", 0) != 0) {
+  if (QuarantineLiesInStore(platform::Utf8Text(save.lexically_normal()),
+                            platform::Utf8Text(folder.lexically_normal()))) {
     err << "tavrecover: the quarantine folder " << quarantine << " lies inside the save folder\n";
     return false;
   }
-  if (!IsFolder(quarantine) && !IsFolder(folder.parent_path().string())) {
+  if (!IsFolder(quarantine) && !IsFolder(platform::Utf8Text(folder.parent_path()))) {
     err << "tavrecover: no such quarantine folder (nor its parent): " << quarantine << '\n';
     return false;
   }
-  process.m_strQuarantineFolder = folder.lexically_normal().string();
+  process.m_strQuarantineFolder = platform::Utf8Text(folder.lexically_normal());
   return true;
 }
 

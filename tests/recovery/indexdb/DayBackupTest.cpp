@@ -288,7 +288,7 @@ TEST_F(DayBackupTest, EveryFailedFileOperationLeavesTheOldOrTheRebuiltDay) {
     const auto summary = FailEachOperation(
         [&] {
           if (!Bytes(DbPath()) || *Bytes(DbPath()) != oldBytes)
-            std::ofstream(DbPath(), std::ios::trunc) << oldBytes;
+            std::ofstream(DbPath(), std::ios::binary | std::ios::trunc) << oldBytes;
           for (const std::string& path : {BakDbPath(), NewDbPath()}) fs::remove(path);
         },
         [&] {

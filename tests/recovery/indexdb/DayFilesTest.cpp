@@ -7,6 +7,7 @@
 
 #include "IndexDbTestSupport.h"
 #include "recovery/indexdb/DbFileOps.h"
+#include "recovery/indexdb/SqliteHandles.h"
 #include "recovery/indexdb/testing/DayDatabaseFixture.h"
 
 namespace testsupport {
@@ -79,6 +80,23 @@ TEST_F(DayFilesTest, CancelRestoresTheBackupOverAChangedDatabaseEvenWhenItIsRead
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
+// Another program put a database of its own under the day's name: same
+// size, same header (as many commits), even the same modification time (a
+// file system that keeps whole seconds, as MinGW's std::filesystem reads
+// Windows times). It is another file all the same, so the backup goes back.
+TEST_F(DayFilesTest, CancelRestoresTheBackupOverAnotherFileThatLooksLikeTheBackedUpOne) {
+  const std::string foreign = folder / "foreign.db";
+  ASSERT_EQ(WriteDayDatabase(foreign, {MakeIdxRow("odd", 1)}, {}), 0);
+  ASSERT_EQ(fs::file_size(FsPath(foreign)), fs::file_size(FsPath(DbPath())));
+  const fs::file_time_type modified = fs::last_write_time(FsPath(DbPath()));
+  fs::rename(FsPath(foreign), FsPath(DbPath()));
+  fs::last_write_time(FsPath(DbPath()), modified);
+
+  EXPECT_EQ(manager.CancelDataBase(), 0);
+  EXPECT_EQ(folder.Files(), kOnlyCurrent);
+  EXPECT_TRUE(HoldsOldDay(DbPath()));
+}
+
 TEST_F(DayFilesTest, DeleteAllRemovesEveryFileAndThenOnlyLogs) {
   EXPECT_EQ(manager.DeleteDataBaseAll(), 0);
   EXPECT_TRUE(folder.Files().empty());
@@ -120,6 +138,46 @@ TEST_F(DayFilesTest, FailedCopyKeepsEveryFileSoTheDayCanBeRestored) {
   EXPECT_EQ(folder.Files(), kOnlyCurrent);
   EXPECT_TRUE(HoldsOldDay(DbPath()));
 }
+
+#ifdef _WIN32
+// On Windows a file that another program holds open (SQLite shares neither
+// deletion nor renaming) cannot be replaced: the step fails, says so, and
+// keeps every file; once the file is let go the same step finishes the day.
+TEST_F(DayFilesTest, DatabaseHeldOpenByAReaderIsNeitherReplacedNorLost) {
+  for (const bool finalize : {true, false}) {
+    SCOPED_TRACE(finalize ? "finalize" : "cancel");
+    if (!finalize) {
+      // A changed current database, so that the cancel has to put the backup back.
+      ASSERT_EQ(WriteDayDatabase(DbPath(), {MakeIdxRow("changed", 1)}, {}), 0);
+      log.lines.clear();
+    }
+    const std::string held = DbPath();
+    const std::optional<std::string> before = Bytes(held);
+    {
+      idxdb::SqliteConnection reader;
+      ASSERT_EQ(reader.OpenReadOnly(held), 0);
+      EXPECT_EQ(finalize ? manager.FinalizeDataBase() : manager.CancelDataBase(), -1);
+      EXPECT_EQ(folder.Files(), kAllThree);
+      EXPECT_EQ(Bytes(held), before);
+      EXPECT_TRUE(log.Has(kErr, std::string("{3121}") + (finalize ? "FinalizeDataBase" : "CancelDataBase") +
+                                    "() [step:copy][path:" + DbPath() + "][date:20261216]"));
+    }
+    if (!finalize) {
+      EXPECT_EQ(manager.CancelDataBase(), 0);
+      EXPECT_EQ(folder.Files(), kOnlyCurrent);
+      EXPECT_TRUE(HoldsOldDay(DbPath()));
+      continue;
+    }
+    EXPECT_EQ(manager.FinalizeDataBase(), 0);
+    EXPECT_EQ(folder.Files(), kOnlyCurrent);
+    EXPECT_TRUE(HoldsNewDay(DbPath()));
+    // The next day's files for the cancel.
+    ASSERT_EQ(WriteDayDatabase(DbPath(), {MakeIdxRow("old", 1)}, {}), 0);
+    ASSERT_EQ(manager.InitializeDataBase(kDay, folder.path()), 0);
+    ASSERT_EQ(manager.InsertCNTArray({MakeCntRow("new", 1, 7, 0)}), 0);
+  }
+}
+#endif
 
 TEST(DbFileOpsTest, ReplaceWithCopyLeavesTheTargetAloneWhenItFails) {
   TempFolder folder;

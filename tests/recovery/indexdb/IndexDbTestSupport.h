@@ -72,9 +72,10 @@ class DayFolderTest : public ::testing::Test {
 
   void SetUp() override { log.Attach(manager); }
 
-  std::string DbPath() const { return folder.path() + "/20261216.db"; }
-  std::string NewDbPath() const { return folder.path() + "/20261216_new.db"; }
-  std::string BakDbPath() const { return folder.path() + "/20261216_bak.db"; }
+  // The paths as the manager writes them (backslashes on Windows).
+  std::string DbPath() const { return folder / "20261216.db"; }
+  std::string NewDbPath() const { return folder / "20261216_new.db"; }
+  std::string BakDbPath() const { return folder / "20261216_bak.db"; }
 
   TempFolder folder;
   ObservedManager manager;

@@ -5,12 +5,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <optional>
 
+#include "platform/FileError.h"
+#include "platform/FolderSearch.h"
 #include "recovery/indexdb/testing/SqliteFaultVfs.h"
 #include "recovery/recfile/MediaProbe.h"
 #include "recovery/store/RepairState.h"
 #include "tests/recovery/store/RunHarness.h"
+#include "tests/support/FaultLoop.h"
 
 namespace {
 
@@ -357,6 +362,37 @@ TEST(RecoverRunTest, InsertFailureForTheSecondCameraFailsOnlyThatDay) {
   EXPECT_EQ(run.Tool().MainKey(kAutoRepairFailCounterKey), "0");
 }
 
+// A failed day names the place of the step that failed it, not a file error
+// an earlier step of the same day noted and got over (as a copy that failed
+// before a move did the job): here noted on the run's thread as camera 2 is
+// reached, or once its file is read. Its listing then fails without a system
+// error, or its insert.
+TEST(RecoverRunTest, AFailedDayNamesItsOwnStepNotAnEarlierHandledFileError) {
+  for (const bool listing : {true, false}) {
+    SCOPED_TRACE(listing ? "camera 2 cannot be listed" : "camera 2's rows cannot be inserted");
+    RunHarness run;
+    run.Write({Recording(1, 8, 0, 60), Recording(2, 8, 0, 60)});
+    const std::string stale = MakeStorePath(run.Save(), kDay, 1, 8, 0, "20240105080000");
+    const std::string newDb = platform::JoinPath(run.DayFolder(kDay), "20240105_new.db");
+    std::unique_ptr<DatabaseLock> lock;
+    run.onUpdate = [&](int, const _struct_item_info& item) {
+      if (item.strText != Reading(2) || (item.nProgress > 0) == listing || lock) return;
+      platform::NoteFileError(stale, EIO);
+      if (!listing) lock = std::make_unique<DatabaseLock>(newDb);
+    };
+    std::optional<platform::ScopedUnreadableFolder> unreadable;
+    if (listing) unreadable.emplace(MakeStorePath(run.Save(), kDay, 2, -1, -1, ""));
+    run.SelectDays({kDay});
+    run.Run();
+    lock.reset();
+
+    EXPECT_EQ(run.Item(0).strText, Failed(listing ? kTextReasonListFiles : kTextReasonInsertRows));
+    const DayFailure failure = run.process->GetDayFailure(0);
+    EXPECT_EQ(failure.path, listing ? run.DayFolder(kDay) : newDb);
+    EXPECT_EQ(failure.error, 0);
+  }
+}
+
 // Where SQLite's file operations fail during a day, and how the day must end.
 struct DatabaseFault {
   const char* name;
@@ -578,4 +614,35 @@ TEST(RecoverRunTest, DayWithoutCamerasLosesItsDatabaseAndCompletes) {
   EXPECT_TRUE(item.bCompleted);
 }
 
+// A day that has nothing left to index loses its database files; a removal
+// that fails must not show the day as done while its old database stays.
+TEST(RecoverRunTest, DayWhoseDatabaseCannotBeRemovedIsNotShownDone) {
+  struct Case {
+    const char* name;
+    bool cameraWithoutFiles;  // else the day has no camera folder at all
+  };
+  for (const Case& c : {Case{"no cameras", false}, Case{"a camera without files", true}}) {
+    SCOPED_TRACE(c.name);
+    std::optional<RunHarness> run;
+    const auto prepare = [&] {
+      run.reset();
+      run.emplace();
+      std::filesystem::create_directories(run->DayFolder(kDay));
+      if (c.cameraWithoutFiles)
+        std::filesystem::create_directories(FsPath(MakeStorePath(run->Save(), kDay, 1, 8, -1, "")));
+      ASSERT_EQ(idxdb::testing::WriteDayDatabase(run->DbPath(kDay),
+                                                 {idxdb::testing::MakeIdxRow("20240105080000", 1)}, {}),
+                0);
+      run->SelectDays({kDay});
+    };
+    const auto summary = FailEachOperation(
+        prepare, [&] { run->Run(); },
+        [&](const FaultShot&) {
+          if (run->Item(0).bCompleted) {
+            EXPECT_FALSE(Exists(run->DbPath(kDay)));
+          }
+        });
+    EXPECT_GT(summary.faults[static_cast<size_t>(platform::FileOp::Delete)], 0u);
+  }
+}
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "recovery/common/RecoverLog.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +158,36 @@ TEST(FolderChoice, OrphanDatabaseStaysWhenItsFolderNameIsTakenByABrokenLink) {
   EXPECT_TRUE(fs::exists(index + "/" + store + "/tav_20240102/20240102.db"));
   EXPECT_TRUE(fs::is_symlink(temp / "rec/tav_20240102"));
   EXPECT_TRUE(fs::exists(temp / "linked/tav_20240103/20240103.db"));
+}
+
+// A database that cannot be deleted stays, and the log says so beside the
+// line it always wrote before the delete.
+TEST(FolderChoice, AnOrphanDatabaseThatCannotBeDeletedIsLogged) {
+  TempFolder temp;
+  const std::string index = (temp / "tool/index");
+  const std::string store = (temp / "rec").substr(1);
+  const std::string database = index + "/" + store + "/tav_20240102/20240102.db";
+  fs::create_directories(temp / "rec");
+  std::vector<std::string> messages;
+  CRecoverLog log;
+  log.m_fnMessageObserver = [&](const std::string& message) { messages.push_back(message); };
+  const auto lines = [&](const std::string& text) {
+    return std::count_if(messages.begin(), messages.end(),
+                         [&](const std::string& m) { return m.find(text) != std::string::npos; });
+  };
+  const testsupport::FaultLoopSummary summary = testsupport::FailEachOperation(
+      [&] {
+        testsupport::WriteFile(database, "x");
+        messages.clear();
+      },
+      [&] { DeleteOrphanDatabases(index, log); },
+      [&](const testsupport::FaultShot&) {
+        EXPECT_EQ(lines("{0000}delete db [" + database + "] because no save folder"), 1);
+        EXPECT_EQ(lines("{3041}delete db failed, the database stays [" + database + "]"),
+                  fs::exists(database) ? 1 : 0);
+      });
+  EXPECT_EQ(summary.faults[static_cast<size_t>(platform::FileOp::Delete)], 1u);
+  EXPECT_FALSE(fs::exists(database));
 }
 
 }  // namespace

@@ -15,6 +15,12 @@
 #include "tools/tavgen/TavGen.h"
 #include "tools/tavrecover/TavRecoverOptions.h"
 #include "tools/tavrecover/TavRecoverRun.h"
+#ifndef _WIN32
+#include <stdlib.h>
+#include <sys/mount.h>
+
+#include "tests/support/SmallDisk.h"
+#endif
 
 namespace {
 
@@ -207,6 +213,43 @@ TEST_F(TavRecoverReportTest, ARunPrintsItsSummaryAndWritesItAsJson) {
                       "\"minute_rows\":2,"),
             std::string::npos)
       << text;
+}
+
+// The report copies the chosen day folders whole into its scratch folder: on
+// a disk without room for them it fails before the run, names the room it
+// needs and where, and the store is as it was.
+TEST_F(TavRecoverReportTest, AReportWithoutRoomForItsCopiesFailsAndChangesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the small disk is a tmpfs in a private mount namespace (Linux only)";
+#else
+  if (!testsupport::EnterPrivateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
+  WriteDamagedStore();
+  const std::string disk = m_tool.Path() + "/small";
+  fs::create_directories(disk);
+  ASSERT_EQ(::mount("none", disk.c_str(), "tmpfs", 0, "size=2m"), 0);
+  ASSERT_TRUE(testsupport::FillDisk(disk, 64 << 10));
+  const auto before = Snapshot(m_save);
+  const char* oldTemp = std::getenv("TMPDIR");
+  const std::string keptTemp = oldTemp != nullptr ? oldTemp : "";
+  ::setenv("TMPDIR", disk.c_str(), 1);  // NOLINT(concurrency-mt-unsafe): no other thread runs here
+
+  EXPECT_EQ(Run({"--report"}), kExitReportError) << m_out.str();
+
+  if (oldTemp != nullptr) ::setenv("TMPDIR", keptTemp.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+  else ::unsetenv("TMPDIR");                                        // NOLINT(concurrency-mt-unsafe)
+  const std::string error = m_err.str();
+  EXPECT_NE(error.find("tavrecover: no report: not enough room for the copies of the chosen days in " + disk +
+                       "/tavrecover-report-"),
+            std::string::npos)
+      << error;
+  EXPECT_TRUE(std::regex_search(error, std::regex("needs about [0-9]+ bytes, [0-9]+ are free"))) << error;
+  EXPECT_TRUE(Snapshot(m_save) == before);
+  // Nothing of the scratch folder is left on the small disk.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(disk)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"filler"});
+  EXPECT_EQ(::umount(disk.c_str()), 0);
+#endif
 }
 
 }  // namespace

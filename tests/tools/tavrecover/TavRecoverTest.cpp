@@ -240,6 +240,18 @@ TEST_F(TavRecoverRunTest, BadArgumentsGiveTheUsageCode) {
   EXPECT_TRUE(FinalLines().empty());
 }
 
+// A quarantine inside the save folder, however it is spelt, is refused
+// before anything changes; one beside it is taken.
+TEST_F(TavRecoverRunTest, AQuarantineInsideTheSaveFolderIsRefused) {
+  for (const std::string& inside : {m_save, m_save + "/", m_save + "/q", m_save + "/./tav_20240105/../q",
+                                    m_tool.Path() + "/other/../save/q"}) {
+    EXPECT_EQ(Run({"--quarantine", inside, m_save}), kExitUsage) << inside;
+    EXPECT_NE(m_err.str().find("lies inside the save folder"), std::string::npos) << inside << m_err.str();
+    EXPECT_FALSE(std::filesystem::exists(m_save + "/tav_20240105/20240105.db")) << inside;
+  }
+  EXPECT_EQ(Run({"--quarantine", m_save + "-quarantine", m_save, "20240105"}), kExitCompleted) << m_err.str();
+}
+
 TEST_F(TavRecoverRunTest, SaysWhereItWritesTheDatabasesAndTheLog) {
   EXPECT_EQ(Run({m_save, "20240105"}), kExitCompleted);
   EXPECT_NE(m_out.str().find("index databases: " + m_save + "\n"), std::string::npos) << m_out.str();
