@@ -147,6 +147,8 @@ INT_PTR CALLBACK AutorunDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       PaintMinimised(dialog, state);
       return TRUE;
     case WM_QUERYDRAGICON: return state != nullptr ? reinterpret_cast<INT_PTR>(state->largeIcon) : 0;
+    case WM_HELP: return TRUE;  // F1: the disc carries no help file, so nothing opens
+
     case WM_NCDESTROY:
       if (state != nullptr) {
         DestroyIcon(state->largeIcon);

@@ -8,6 +8,8 @@
 
 #include "platform/ShellOpen.h"
 #include "platform/win32/WideText.h"
+#include "tests/support/win32/ChildProcess.h"
+#include "tests/support/win32/ProgramWindows.h"
 #include "tests/support/win32/WindowPicture.h"
 
 using namespace autorun;
@@ -143,8 +145,16 @@ TEST_F(AutorunWindow, ButtonsOpenTheirTargetsAndReportWhatTheUserCanMend) {
   EXPECT_EQ(InstallerPath(), "WTQ62\\setup.exe");
 }
 
+// F1 opens nothing; Exit, the close box and Esc close the dialog.
 TEST_F(AutorunWindow, ExitAndTheCloseBoxCloseTheDialog) {
   Open(AutorunLanguage::Neutral);
+  const int windows = testsupport::VisibleWindowsOf(GetCurrentProcessId());
+  HELPINFO help{sizeof(help), HELPINFO_WINDOW, IDOK, GetDlgItem(m_dialog, IDOK), 0, {}};
+  SendMessageW(m_dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+  testsupport::PumpMessages(100);
+  EXPECT_EQ(testsupport::VisibleWindowsOf(GetCurrentProcessId()), windows);
+  EXPECT_TRUE(IsWindow(m_dialog));
+  EXPECT_TRUE(m_opened.empty());
   Click(IDOK);
   EXPECT_FALSE(IsWindow(m_dialog));
   Open(AutorunLanguage::Neutral);
@@ -152,4 +162,18 @@ TEST_F(AutorunWindow, ExitAndTheCloseBoxCloseTheDialog) {
   testsupport::PumpMessages(20);
   EXPECT_FALSE(IsWindow(m_dialog));
   EXPECT_TRUE(m_opened.empty());
+}
+
+// autorun.exe itself, started from the shell as the disc starts it: its
+// dialog appears, and Exit ends the program.
+TEST(AutorunProgram, ShowsItsDialogAndEndsOnExit) {
+  std::string path = std::string("Z:") + AUTORUN_PROGRAM;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  testsupport::ChildProcess program(path, {});
+  HWND dialog = testsupport::WaitForDialogOf(program.Id(), 20000);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(GetDlgItem(dialog, IDC_INSTALL), nullptr);
+  testsupport::PressDialogButton(dialog, IDOK);
+  EXPECT_EQ(program.WaitForExit(10000), 0);
 }

@@ -7,8 +7,8 @@
 #include "platform/NamedLock.h"
 #include "platform/Process.h"
 #include "platform/RecorderWindow.h"
-#include "tests/platform/Win32ChildProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/win32/ChildProcess.h"
 
 using namespace platform;
 using testsupport::BuiltProgram;

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "platform/RecorderWindow.h"
-#include "tests/platform/Win32ChildProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/win32/ChildProcess.h"
+#include "tests/support/win32/FakeRecorder.h"
 
 using namespace platform;
 using testsupport::ChildProcess;
@@ -38,29 +39,15 @@ std::wstring TitleOf(HWND window) {
 }
 
 // The fake recorder as "tavcore4.exe", started with the given options.
-class FakeRecorderProcess {
- public:
-  FakeRecorderProcess(const testsupport::TempFolder& temp, std::vector<std::string> options)
-      : m_record(temp / "record.txt"), m_ready(temp / "ready.txt") {
-    options.insert(options.end(), {"--record", m_record, "--ready", m_ready, "--lifetime-ms", "30000"});
-    m_process =
-        std::make_unique<ChildProcess>(testsupport::BuiltProgram(RB_FAKE_RECORDER_FROM_TESTS), options);
-  }
-  bool Ready() const {
-    return m_process->Started() && WaitUntil([&] { return testsupport::Exists(m_ready); });
-  }
-  std::string Record() const { return ReadFile(m_record); }
-  ChildProcess& Process() { return *m_process; }
-
- private:
-  std::string m_record;
-  std::string m_ready;
-  std::unique_ptr<ChildProcess> m_process;
-};
+testsupport::FakeRecorderProcess StartRecorder(const testsupport::TempFolder& temp,
+                                               std::vector<std::string> options) {
+  return testsupport::FakeRecorderProcess(testsupport::BuiltProgram(RB_FAKE_RECORDER_FROM_TESTS), temp.path(),
+                                          "recorder", std::move(options));
+}
 
 TEST(RecorderWindowWin32Test, FakeRecordersWindowsAreRealTopLevelWindowsOfItsProcess) {
   testsupport::TempFolder temp;
-  FakeRecorderProcess recorder(temp, {"--client"});
+  auto recorder = StartRecorder(temp, {"--client"});
   ASSERT_TRUE(recorder.Ready());
   const struct {
     const char* windowClass;
@@ -87,7 +74,7 @@ TEST(RecorderWindowWin32Test, FakeRecordersWindowsAreRealTopLevelWindowsOfItsPro
 
 TEST(RecorderWindowWin32Test, SentDestroyReturnsAfterTheRecorderHasClosed) {
   testsupport::TempFolder temp;
-  FakeRecorderProcess recorder(temp, {"--only", "core", "--delay-ms", "300"});
+  auto recorder = StartRecorder(temp, {"--only", "core", "--delay-ms", "300"});
   ASSERT_TRUE(recorder.Ready());
   auto core = FindRecorderWindow(kCoreWindowClass, std::string(kCoreWindowTitle));
   ASSERT_TRUE(core);
@@ -105,7 +92,7 @@ TEST(RecorderWindowWin32Test, SentDestroyReturnsAfterTheRecorderHasClosed) {
 
 TEST(RecorderWindowWin32Test, PostedDestroyDoesNotWaitForTheRecorder) {
   testsupport::TempFolder temp;
-  FakeRecorderProcess recorder(temp, {"--only", "core", "--delay-ms", "2000"});
+  auto recorder = StartRecorder(temp, {"--only", "core", "--delay-ms", "2000"});
   ASSERT_TRUE(recorder.Ready());
   auto core = FindRecorderWindow(kCoreWindowClass, std::string(kCoreWindowTitle));
   ASSERT_TRUE(core);

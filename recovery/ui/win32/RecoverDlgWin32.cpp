@@ -28,7 +28,7 @@ HINSTANCE ResourceModule(const platform::LanguageLibrary& library) {
 }
 
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_INITDIALOG || message == WM_HELP) return TRUE;
   if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
     EndDialog(dialog, LOWORD(wParam));
     return TRUE;
@@ -100,6 +100,12 @@ INT_PTR CRecoverDlgWin32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_TIMER: OnTimer(wParam); return TRUE;
+    case WM_HELP:
+      // F1 here and in the boxes the dialog owns: no help file ships, so
+      // there is nothing to open; the request ends here, never as the help
+      // viewer's "file not found" box (which an unattended run would leave
+      // open).
+      return TRUE;
     case WM_CLOSE:
       // In the unattended mode the close command is gone: the close box and
       // Alt+F4 do nothing (the dialog's own end still closes it).

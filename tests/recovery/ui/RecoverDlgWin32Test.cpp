@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/WideText.h"
+#include "tests/support/win32/ProgramWindows.h"
 #include "tests/support/win32/WindowPicture.h"
 
 namespace {
@@ -212,14 +213,21 @@ TEST_P(RecoverDlgWin32Test, ControlsReportWhatTheUserDoes) {
   EXPECT_EQ(item.iImage, m_days.HeaderImage());  // the header shows the model's image
 }
 
-// Enter never closes; Esc asks the logic; timers fire once; the posted start
-// command arrives; the unattended mode locks every control and the close box.
+// Enter never closes; Esc asks the logic; F1 opens nothing; timers fire
+// once; the posted start command arrives; the unattended mode locks every
+// control and the close box.
 TEST_P(RecoverDlgWin32Test, KeysTimersAndTheUnattendedMode) {
   HWND dialog = m_dialog->Handle();
   m_calls.clear();
   SendMessageW(dialog, WM_COMMAND, IDOK, 0);
   SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(m_calls, std::vector<std::string>{"close"});
+  const int windows = testsupport::VisibleWindowsOf(GetCurrentProcessId());
+  HELPINFO help{sizeof(help), HELPINFO_WINDOW, kIdStart, m_dialog->Control(kIdStart), 0, {}};
+  SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+  testsupport::PumpMessages(100);
+  EXPECT_EQ(testsupport::VisibleWindowsOf(GetCurrentProcessId()), windows);
   EXPECT_EQ(m_calls, std::vector<std::string>{"close"});
 
   m_calls.clear();

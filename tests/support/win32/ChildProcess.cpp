@@ -1,4 +1,4 @@
-#include "tests/platform/Win32ChildProcess.h"
+#include "tests/support/win32/ChildProcess.h"
 
 #include "platform/PathSeparator.h"
 #include "platform/ProgramPath.h"
