@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "recovery/recfile/NextMinute.h"
 #include "recovery/recfile/TavCheck.h"
@@ -42,17 +43,19 @@ struct RangeState {
 };
 
 // Audio entries widen the range: those inside the bounds (or all of them,
-// without bounds) that lie before the start or after the end replace it.
+// without bounds) whose texts lie before the start or after the end replace
+// it. The start and the end are the least and the greatest of the texts, so
+// one pass finds both; each entry's text is written once, on the stack.
 void ExtendByAudio(const std::vector<_struct_audio_index>& audio, bool useBounds, RangeState& range) {
-  // Each entry's text is made once for both passes.
-  std::vector<std::string> texts;
-  texts.reserve(audio.size());
-  for (const _struct_audio_index& entry : audio) texts.push_back(FormatTimeText(entry.time));
-  for (size_t i = 0; i < audio.size(); ++i) {
-    if ((!useBounds || audio[i].time >= range.lo) && texts[i] < range.start) range.start = texts[i];
-  }
-  for (size_t i = 0; i < audio.size(); ++i) {
-    if ((!useBounds || audio[i].time <= range.hi) && texts[i] > range.end) range.end = texts[i];
+  char text[kTimeTextLength];
+  for (const _struct_audio_index& entry : audio) {
+    const bool mayStart = !useBounds || entry.time >= range.lo;
+    const bool mayEnd = !useBounds || entry.time <= range.hi;
+    if (!mayStart && !mayEnd) continue;
+    WriteTimeText(entry.time, text);
+    const std::string_view entryText(text, kTimeTextLength);
+    if (mayStart && entryText < range.start) range.start.assign(entryText);
+    if (mayEnd && entryText > range.end) range.end.assign(entryText);
   }
 }
 
