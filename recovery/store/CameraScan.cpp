@@ -247,7 +247,8 @@ void AddRecordingRows(const ScanContext& scan, int hour, const std::vector<platf
       LogUnparsedName(scan, entry.name);
       continue;
     }
-    if (IsHeldExtendedFile(scan,
+    if (scan.holds != nullptr &&
+        IsHeldExtendedFile(scan,
                            MakeStorePath(scan.folder, scan.day, scan.cam, hour, row.minute, row.rec_id)))
       continue;
     row.cam_id = scan.cam;
