@@ -97,8 +97,8 @@ class FileStampReader {
   void Forget();
 
  private:
-  std::string m_folder;     // the folder held, as the paths spell it
-  intptr_t m_handle = -1;   // its descriptor on POSIX; unused on Windows
+  std::string m_folder;    // the folder held, as the paths spell it
+  intptr_t m_handle = -1;  // its descriptor on POSIX; unused on Windows
 };
 
 }  // namespace platform

@@ -140,7 +140,9 @@ std::string FormatTimeText(const TavTimeFields& f) {
 
 std::string FormatTimeText(TavFileTime time) { return FormatTimeText(FileTimeToFields(time)); }
 
-void WriteTimeText(TavFileTime time, char (&text)[kTimeTextLength]) { WriteFieldsText(FileTimeToFields(time), text); }
+void WriteTimeText(TavFileTime time, char (&text)[kTimeTextLength]) {
+  WriteFieldsText(FileTimeToFields(time), text);
+}
 
 TavFileTime ParseTimeText(const std::string& text) {
   if (text.size() != 17) return 0;

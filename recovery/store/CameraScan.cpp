@@ -247,9 +247,8 @@ void AddRecordingRows(const ScanContext& scan, int hour, const std::vector<platf
       LogUnparsedName(scan, entry.name);
       continue;
     }
-    if (scan.holds != nullptr &&
-        IsHeldExtendedFile(scan,
-                           MakeStorePath(scan.folder, scan.day, scan.cam, hour, row.minute, row.rec_id)))
+    if (scan.holds != nullptr && IsHeldExtendedFile(scan, MakeStorePath(scan.folder, scan.day, scan.cam, hour,
+                                                                        row.minute, row.rec_id)))
       continue;
     row.cam_id = scan.cam;
     row.hour = hour;

@@ -39,9 +39,9 @@ void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& pat
   if (!soundKnown && reader.Sound(path) == 1) arRecID.push_back({rec.rec_id, rec.cam_id});
 
   // Only the first code of a recording is kept, so only its first file is probed.
-  const bool resolutionKnown = std::any_of(arResolution.rbegin(), arResolution.rend(), [&](const auto& entry) {
-    return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
-  });
+  const bool resolutionKnown = std::any_of(
+      arResolution.rbegin(), arResolution.rend(),
+      [&](const auto& entry) { return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id); });
   if (!resolutionKnown) {
     const int code = reader.Resolution(path);
     arResolution.push_back({rec.rec_id, rec.cam_id, code});

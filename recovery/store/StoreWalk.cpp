@@ -47,8 +47,8 @@ bool ListStoreEntries(const std::string& folder, const std::string& pattern,
   return false;
 }
 
-bool ListAllStoreEntries(const std::string& folder, std::vector<platform::FolderEntry>& all,
-                         CRecoverLog& log, int cam) {
+bool ListAllStoreEntries(const std::string& folder, std::vector<platform::FolderEntry>& all, CRecoverLog& log,
+                         int cam) {
   if (platform::SearchFolder(folder, "*", all, platform::FolderLink::Refuse)) return true;
   LogUnlistedFolder(folder, log, cam);
   return false;

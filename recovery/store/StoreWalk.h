@@ -27,8 +27,8 @@ bool ListStoreEntries(const std::string& folder, const std::string& pattern,
 // that takes several kinds of names from one listing (PickStoreEntries): a
 // symbolic link in the place of `folder` is not followed; false, logged
 // ({3030}), as ListStoreEntries.
-bool ListAllStoreEntries(const std::string& folder, std::vector<platform::FolderEntry>& all,
-                         CRecoverLog& log, int cam);
+bool ListAllStoreEntries(const std::string& folder, std::vector<platform::FolderEntry>& all, CRecoverLog& log,
+                         int cam);
 // The entries of `all` (ListAllStoreEntries) that ListStoreEntries gives for
 // `pattern`, in the same order, moved out of `all`.
 void PickStoreEntries(std::vector<platform::FolderEntry>& all, const std::string& pattern,
