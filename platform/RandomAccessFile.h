@@ -77,4 +77,28 @@ int64_t FileLength(const std::string& path);
 // The stamp of the file `path` leads to; false when its status cannot be read.
 bool FileStampOf(const std::string& path, FileStamp& stamp);
 
+// Stamps of files asked one after another, mostly several from the same
+// folder (the files of one hour): the folder of the last path asked is held
+// open and the next file in it is looked up by its name there, so the system
+// walks the folder's path once, not once a file. Each stamp is the one
+// FileStampOf gives for the path while the folder stays where it was; a
+// caller that moves or deletes folders calls Forget first.
+class FileStampReader {
+ public:
+  FileStampReader() = default;
+  ~FileStampReader();
+  FileStampReader(const FileStampReader&) = delete;
+  FileStampReader& operator=(const FileStampReader&) = delete;
+
+  // The stamp of the file `path` leads to; false when its status cannot be
+  // read.
+  bool StampOf(const std::string& path, FileStamp& stamp);
+  // Lets go of the folder held: the next path's folder is opened anew.
+  void Forget();
+
+ private:
+  std::string m_folder;    // the folder held, as the paths spell it
+  intptr_t m_handle = -1;  // its descriptor on POSIX; unused on Windows
+};
+
 }  // namespace platform

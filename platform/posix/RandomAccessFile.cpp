@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileFaults.h"
@@ -16,7 +17,7 @@ namespace {
 
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
-FileStamp StampOf(const struct stat& st) {
+FileStamp StampOfStatus(const struct stat& st) {
   FileStamp stamp;
   stamp.device = static_cast<uint64_t>(st.st_dev);
   stamp.file = static_cast<uint64_t>(st.st_ino);
@@ -41,7 +42,7 @@ bool RandomAccessFile::Open(const std::string& path, Access access, FileStamp& s
     Close();
     return false;
   }
-  stamp = StampOf(st);
+  stamp = StampOfStatus(st);
   return true;
 }
 
@@ -142,7 +143,35 @@ int64_t FileLength(const std::string& path) {
 bool FileStampOf(const std::string& path, FileStamp& stamp) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
-  stamp = StampOf(st);
+  stamp = StampOfStatus(st);
+  return true;
+}
+
+FileStampReader::~FileStampReader() { Forget(); }
+
+void FileStampReader::Forget() {
+  if (m_handle >= 0) ::close(Fd(m_handle));
+  m_handle = -1;
+  m_folder.clear();
+}
+
+bool FileStampReader::StampOf(const std::string& path, FileStamp& stamp) {
+  // The folder is the path up to its last separator; a path with no folder
+  // part, or one ending in a separator, is asked as it stands.
+  const size_t cut = path.rfind('/');
+  if (cut == std::string::npos || cut == 0 || cut + 1 == path.size()) return FileStampOf(path, stamp);
+  const std::string_view folder(path.data(), cut);
+  if (m_handle < 0 || folder != m_folder) {
+    Forget();
+    const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FileStampOf(path, stamp);
+    m_handle = fd;
+    m_folder = folder;
+  }
+  // No flag: a link is followed, as stat does.
+  struct stat st {};
+  if (::fstatat(Fd(m_handle), path.c_str() + cut + 1, &st, 0) != 0) return false;
+  stamp = StampOfStatus(st);
   return true;
 }
 

@@ -186,4 +186,11 @@ bool FileStampOf(const std::string& path, FileStamp& stamp) {
   return true;
 }
 
+// Windows asks by path: no call here takes a folder's handle and a name.
+FileStampReader::~FileStampReader() = default;
+
+void FileStampReader::Forget() { m_folder.clear(); }
+
+bool FileStampReader::StampOf(const std::string& path, FileStamp& stamp) { return FileStampOf(path, stamp); }
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "recovery/recfile/NextMinute.h"
 #include "recovery/recfile/TavCheck.h"
@@ -41,18 +42,45 @@ struct RangeState {
   std::string count;
 };
 
+// Every text compared with `range` against its start and end, as
+// ExtendByAudio does.
+void WidenByText(TavFileTime time, bool mayStart, bool mayEnd, RangeState& range) {
+  char text[kTimeTextLength];
+  WriteTimeText(time, text);
+  const std::string_view entryText(text, kTimeTextLength);
+  if (mayStart && entryText < range.start) range.start.assign(entryText);
+  if (mayEnd && entryText > range.end) range.end.assign(entryText);
+}
+
 // Audio entries widen the range: those inside the bounds (or all of them,
-// without bounds) that lie before the start or after the end replace it.
+// without bounds) whose texts lie before the start or after the end replace
+// it. The start and the end become the least and the greatest of the texts,
+// and before the year 10000 (four digits of year) the texts keep the order
+// of the times: the earliest and the latest entry stand for all. A later
+// time, in a damaged table, has its year cut to four digits: then every
+// entry's text is compared.
 void ExtendByAudio(const std::vector<_struct_audio_index>& audio, bool useBounds, RangeState& range) {
-  // Each entry's text is made once for both passes.
-  std::vector<std::string> texts;
-  texts.reserve(audio.size());
-  for (const _struct_audio_index& entry : audio) texts.push_back(FormatTimeText(entry.time));
-  for (size_t i = 0; i < audio.size(); ++i) {
-    if ((!useBounds || audio[i].time >= range.lo) && texts[i] < range.start) range.start = texts[i];
+  static const TavFileTime kTextOrderEnd = MakeFileTime(10000, 1, 1, 0, 0, 0, 0);
+  const _struct_audio_index* earliest = nullptr;
+  const _struct_audio_index* latest = nullptr;
+  bool ordered = true;
+  for (const _struct_audio_index& entry : audio) {
+    const bool mayStart = !useBounds || entry.time >= range.lo;
+    const bool mayEnd = !useBounds || entry.time <= range.hi;
+    if (!mayStart && !mayEnd) continue;
+    if (entry.time >= kTextOrderEnd) ordered = false;
+    if (mayStart && (earliest == nullptr || entry.time < earliest->time)) earliest = &entry;
+    if (mayEnd && (latest == nullptr || entry.time > latest->time)) latest = &entry;
   }
-  for (size_t i = 0; i < audio.size(); ++i) {
-    if ((!useBounds || audio[i].time <= range.hi) && texts[i] > range.end) range.end = texts[i];
+  if (ordered) {
+    if (earliest != nullptr) WidenByText(earliest->time, true, false, range);
+    if (latest != nullptr) WidenByText(latest->time, false, true, range);
+    return;
+  }
+  for (const _struct_audio_index& entry : audio) {
+    const bool mayStart = !useBounds || entry.time >= range.lo;
+    const bool mayEnd = !useBounds || entry.time <= range.hi;
+    if (mayStart || mayEnd) WidenByText(entry.time, mayStart, mayEnd, range);
   }
 }
 

@@ -22,6 +22,7 @@ constexpr size_t kClockLength = 9;
 
 // The last two digits of a non-negative number, zero-filled.
 std::string LastTwoDigits(int value) {
+  if (value >= 0) return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
   char text[16];
   std::snprintf(text, sizeof(text), "%02d", value);
   const std::string digits = text;

@@ -12,6 +12,8 @@
 // What tells one state of a file from another without reading it: which
 // file a path led to, its length and its last modification.
 using TavFileStamp = platform::FileStamp;
+// Stamps of the files of one folder after another, the folder held open.
+using TavFileStampReader = platform::FileStampReader;
 
 class CTavFile {
  public:

@@ -120,12 +120,14 @@ bool CTavReadAhead::Take(const std::string& path, CTavHeaderRegion& region) {
   if (taken.GetState() != CTavHeaderRegion::State::Read) return false;
   // The file as it is now must be the file that was read.
   TavFileStamp now;
-  if (!TavFileStampOf(path, now) || !(now == taken.Stamp())) return false;
+  if (!m_stampsNow.StampOf(path, now) || !(now == taken.Stamp())) return false;
   region = std::move(taken);
   return true;
 }
 
 void CTavReadAhead::Invalidate() {
+  // A repair or move may have changed folders too: each is opened anew.
+  m_stampsNow.Forget();
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_generation;

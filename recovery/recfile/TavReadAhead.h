@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "recovery/recfile/TavFile.h"
 #include "recovery/recfile/TavHeaderRegion.h"
 
 class CTavReadAhead {
@@ -89,4 +90,7 @@ class CTavReadAhead {
   std::atomic<int64_t> m_expectedBytes{CTavHeaderRegion::kDefaultFirstRead};
   int m_maxReaders;
   std::vector<std::thread> m_readers;
+  // The scan's check of each file as it is now, by name in its hour folder
+  // (the scan's thread only).
+  TavFileStampReader m_stampsNow;
 };

@@ -118,12 +118,9 @@ char* PutDigits(char* end, int64_t value, int width) {
   return end;
 }
 
-}  // namespace
-
 // Written digit by digit: the run formats a text for every entry it compares.
-std::string FormatTimeText(const TavTimeFields& f) {
-  char text[17];
-  char* end = text + sizeof text;
+void WriteFieldsText(const TavTimeFields& f, char (&text)[kTimeTextLength]) {
+  char* end = text + kTimeTextLength;
   end = PutDigits(end, f.millisecond, 3);
   end = PutDigits(end, f.second, 2);
   end = PutDigits(end, f.minute, 2);
@@ -131,10 +128,21 @@ std::string FormatTimeText(const TavTimeFields& f) {
   end = PutDigits(end, f.day, 2);
   end = PutDigits(end, f.month, 2);
   PutDigits(end, f.year, 4);
-  return std::string(text, sizeof text);
+}
+
+}  // namespace
+
+std::string FormatTimeText(const TavTimeFields& f) {
+  char text[kTimeTextLength];
+  WriteFieldsText(f, text);
+  return std::string(text, kTimeTextLength);
 }
 
 std::string FormatTimeText(TavFileTime time) { return FormatTimeText(FileTimeToFields(time)); }
+
+void WriteTimeText(TavFileTime time, char (&text)[kTimeTextLength]) {
+  WriteFieldsText(FileTimeToFields(time), text);
+}
 
 TavFileTime ParseTimeText(const std::string& text) {
   if (text.size() != 17) return 0;

@@ -34,6 +34,11 @@ TavFileTime AddMilliseconds(TavFileTime time, int64_t milliseconds);
 std::string FormatTimeText(const TavTimeFields& fields);
 // text(X): the time text of a FILETIME.
 std::string FormatTimeText(TavFileTime time);
+// The length of a time text.
+inline constexpr size_t kTimeTextLength = 17;
+// The same text written into `text`, for a caller that compares many texts
+// and keeps few of them.
+void WriteTimeText(TavFileTime time, char (&text)[kTimeTextLength]);
 // FILETIME of a time text; 0 when the text is not 17 digits or names no
 // valid moment.
 TavFileTime ParseTimeText(const std::string& text);

@@ -196,10 +196,11 @@ void ResolveExtendedFile(const ScanContext& scan, int hour, const std::string& n
 
 // A kill during a unite or a repair leaves its hidden result file beside the
 // recording; the recording itself is still whole.
-void RemoveLeftoverRecordingCopies(const ScanContext& scan, int hour) {
-  const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
-  RemoveLeftoverCopies(
-      hourFolder,
+// `listed` is the hour folder's whole listing.
+void RemoveLeftoverRecordingCopies(const ScanContext& scan, const std::string& hourFolder,
+                                   const std::vector<platform::FolderEntry>& listed) {
+  RemoveLeftoverCopiesAmong(
+      hourFolder, listed,
       [](const std::string& target) {
         _struct_cnt_info row;
         return ParseListedName(row, target);
@@ -246,8 +247,8 @@ void AddRecordingRows(const ScanContext& scan, int hour, const std::vector<platf
       LogUnparsedName(scan, entry.name);
       continue;
     }
-    if (IsHeldExtendedFile(scan,
-                           MakeStorePath(scan.folder, scan.day, scan.cam, hour, row.minute, row.rec_id)))
+    if (scan.holds != nullptr && IsHeldExtendedFile(scan, MakeStorePath(scan.folder, scan.day, scan.cam, hour,
+                                                                        row.minute, row.rec_id)))
       continue;
     row.cam_id = scan.cam;
     row.hour = hour;
@@ -255,13 +256,17 @@ void AddRecordingRows(const ScanContext& scan, int hour, const std::vector<platf
   }
 }
 
-// Unites the hour's extended files, then lists its recordings: one listing
-// serves both where there is nothing to unite. False when the hour folder
-// cannot be listed.
+// Removes the hour's leftover copies, unites its extended files, then lists
+// its recordings: one listing serves all three where there is nothing to
+// unite (the copies removed are hidden names, never among the recordings).
+// False when the hour folder cannot be listed.
 bool ScanHour(const ScanContext& scan, int hour, std::vector<_struct_cnt_info>& arCNT) {
   const std::string hourFolder = MakeStorePath(scan.folder, scan.day, scan.cam, hour, -1, "");
+  std::vector<platform::FolderEntry> listed;
+  if (!ListAllStoreEntries(hourFolder, listed, scan.log, scan.cam)) return false;
+  RemoveLeftoverRecordingCopies(scan, hourFolder, listed);
   std::vector<platform::FolderEntry> entries;
-  if (!ListStoreEntries(hourFolder, kRecordingPattern, entries, scan.log, scan.cam)) return false;
+  PickStoreEntries(listed, kRecordingPattern, entries);
   if (ResolveExtendedFiles(scan, hour, entries) &&
       !ListStoreEntries(hourFolder, kRecordingPattern, entries, scan.log, scan.cam))
     return false;
@@ -296,10 +301,8 @@ int GetRecordedList(const std::string& folder, int day, int cam, std::vector<_st
   const ScanContext scan{folder, day, cam, log, disposal, holds ? &*holds : nullptr};
   // An hour folder that cannot be listed fails the camera: its recordings
   // would otherwise drop out of the index as if they were gone.
-  for (int hour : hours) {
-    RemoveLeftoverRecordingCopies(scan, hour);
+  for (int hour : hours)
     if (!ScanHour(scan, hour, arCNT)) return -1;
-  }
   return 0;
 }
 

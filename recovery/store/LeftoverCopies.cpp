@@ -19,9 +19,17 @@ int RemoveLeftoverCopies(const std::string& folder, const std::function<bool(con
                          CRecoverLog& log, int cam) {
   std::vector<platform::FolderEntry> entries;
   if (!platform::SearchFolder(folder, platform::TemporarySearchPattern(), entries)) return 0;
+  return RemoveLeftoverCopiesAmong(folder, entries, isTarget, log, cam);
+}
+
+int RemoveLeftoverCopiesAmong(const std::string& folder, const std::vector<platform::FolderEntry>& entries,
+                              const std::function<bool(const std::string&)>& isTarget, CRecoverLog& log,
+                              int cam) {
+  const std::string pattern = platform::TemporarySearchPattern();
   int removed = 0;
   for (const platform::FolderEntry& entry : entries) {
-    if (entry.type != platform::EntryType::RegularFile) continue;
+    if (entry.type != platform::EntryType::RegularFile || !platform::MatchesWildcard(entry.name, pattern))
+      continue;
     const std::string target = platform::ReplacedNameOfTemporary(entry.name);
     if (target.empty() || !isTarget(target)) continue;
     const std::string path = platform::JoinPath(folder, entry.name);

@@ -9,6 +9,9 @@
 // cannot be told from a user's files by their names and are left alone.
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/FolderSearch.h"
 
 class CRecoverLog;
 
@@ -17,6 +20,11 @@ class CRecoverLog;
 // with camera tag `cam`. Gives the number removed.
 int RemoveLeftoverCopies(const std::string& folder, const std::function<bool(const std::string&)>& isTarget,
                          CRecoverLog& log, int cam);
+// The same among `entries`, the whole listing of `folder` (hidden names
+// included), for a caller that lists the folder for more than these.
+int RemoveLeftoverCopiesAmong(const std::string& folder, const std::vector<platform::FolderEntry>& entries,
+                              const std::function<bool(const std::string&)>& isTarget, CRecoverLog& log,
+                              int cam);
 
 // Removes the temporary copies of the day's database and of its backup
 // (".20240105.db.rb4tmp-Ab12Cd", ".20240105_bak.db.rb4tmp-Ab12Cd") in the

@@ -31,15 +31,17 @@ bool SameRecording(const std::string& recId, int camId, const std::string& other
 void NoteRecordingProperties(const _struct_cnt_info& rec, const std::string& path,
                              const CMinuteFileReader& reader, std::vector<_struct_recid_info>& arRecID,
                              std::vector<_struct_resolution_info>& arResolution) {
-  const bool soundKnown = std::any_of(arRecID.begin(), arRecID.end(), [&](const auto& entry) {
+  // Searched from the last entry: a recording's files come one after the
+  // other, so its entry, once made, is mostly the last.
+  const bool soundKnown = std::any_of(arRecID.rbegin(), arRecID.rend(), [&](const auto& entry) {
     return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
   });
   if (!soundKnown && reader.Sound(path) == 1) arRecID.push_back({rec.rec_id, rec.cam_id});
 
   // Only the first code of a recording is kept, so only its first file is probed.
-  const bool resolutionKnown = std::any_of(arResolution.begin(), arResolution.end(), [&](const auto& entry) {
-    return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id);
-  });
+  const bool resolutionKnown = std::any_of(
+      arResolution.rbegin(), arResolution.rend(),
+      [&](const auto& entry) { return SameRecording(entry.rec_id, entry.cam_id, rec.rec_id, rec.cam_id); });
   if (!resolutionKnown) {
     const int code = reader.Resolution(path);
     arResolution.push_back({rec.rec_id, rec.cam_id, code});

@@ -2,7 +2,6 @@
 #include "recovery/store/StorePaths.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
@@ -16,12 +15,6 @@ namespace {
 constexpr size_t kDayFolderLength = 12;
 constexpr size_t kDayDigitsAt = 4;
 
-std::string Format(const char* format, int value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), format, value);
-  return text;
-}
-
 std::string Child(const std::string& folder, const std::string& name) {
   return folder + platform::kPathSeparator + name;
 }
@@ -34,18 +27,38 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Appends a separator and the digits of `value` (not negative), zero-padded
+// to `width` as "%0*d" writes them.
+void AppendNumberedChild(std::string& path, const char* prefix, int value, int width) {
+  char digits[16];
+  int count = 0;
+  for (unsigned rest = static_cast<unsigned>(value); rest != 0 || count < width; rest /= 10)
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  path += platform::kPathSeparator;
+  path += prefix;
+  while (count > 0) path += digits[--count];
+}
+
 }  // namespace
 
+// Put together piece by piece: the run makes a path for every file it reads.
 std::string MakeStorePath(const std::string& root, int day, int camera, int hour, int minute,
                           const std::string& recordingId) {
   if (day < 0) return root;
-  std::string path = Child(root, Format("tav_%08d", day));
+  std::string path;
+  path.reserve(root.size() + 36 + recordingId.size());
+  path.append(root);
+  AppendNumberedChild(path, "tav_", day, 8);
   if (camera < 0) return path;
-  path = Child(path, Format("%05d", camera));
+  AppendNumberedChild(path, "", camera, 5);
   if (hour < 0) return path;
-  if (minute >= 0 && !recordingId.empty())
-    return Child(Child(path, Format("%02d", hour)), Format("%02d_", minute) + recordingId + ".tav");
-  return Child(path, Format("%02d", hour));
+  AppendNumberedChild(path, "", hour, 2);
+  if (minute < 0 || recordingId.empty()) return path;
+  AppendNumberedChild(path, "", minute, 2);
+  path += '_';
+  path += recordingId;
+  path += ".tav";
+  return path;
 }
 
 int ListFolder(const std::string& folder, const std::string& pattern, std::vector<std::string>& names) {

@@ -1,5 +1,7 @@
 #include "recovery/store/StoreWalk.h"
 
+#include <utility>
+
 #include "platform/PathSeparator.h"
 #include "recovery/common/RecoverLog.h"
 #include "recovery/store/StorePaths.h"
@@ -19,6 +21,13 @@ const char* KindOf(platform::EntryType type) {
   return "special file";
 }
 
+bool IsHiddenEntry(const platform::FolderEntry& entry) { return entry.name.empty() || entry.name[0] == '.'; }
+
+void LogUnlistedFolder(const std::string& folder, CRecoverLog& log, int cam) {
+  log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3030}Folder cannot be listed [path:%s]",
+               folder.c_str());
+}
+
 }  // namespace
 
 bool SearchStoreEntries(const std::string& folder, const std::string& pattern,
@@ -27,16 +36,30 @@ bool SearchStoreEntries(const std::string& folder, const std::string& pattern,
   entries.clear();
   if (!platform::SearchFolder(folder, pattern, found, platform::FolderLink::Refuse)) return false;
   for (platform::FolderEntry& entry : found)
-    if (!entry.name.empty() && entry.name[0] != '.') entries.push_back(std::move(entry));
+    if (!IsHiddenEntry(entry)) entries.push_back(std::move(entry));
   return true;
 }
 
 bool ListStoreEntries(const std::string& folder, const std::string& pattern,
                       std::vector<platform::FolderEntry>& entries, CRecoverLog& log, int cam) {
   if (SearchStoreEntries(folder, pattern, entries)) return true;
-  log.WriteLog(kModule, __LINE__, kLevel, kLogErr, cam, -1, "{3030}Folder cannot be listed [path:%s]",
-               folder.c_str());
+  LogUnlistedFolder(folder, log, cam);
   return false;
+}
+
+bool ListAllStoreEntries(const std::string& folder, std::vector<platform::FolderEntry>& all, CRecoverLog& log,
+                         int cam) {
+  if (platform::SearchFolder(folder, "*", all, platform::FolderLink::Refuse)) return true;
+  LogUnlistedFolder(folder, log, cam);
+  return false;
+}
+
+void PickStoreEntries(std::vector<platform::FolderEntry>& all, const std::string& pattern,
+                      std::vector<platform::FolderEntry>& entries) {
+  entries.clear();
+  for (platform::FolderEntry& entry : all)
+    if (!IsHiddenEntry(entry) && platform::MatchesWildcard(entry.name, pattern))
+      entries.push_back(std::move(entry));
 }
 
 void NumberedFolders(const std::vector<platform::FolderEntry>& entries, std::vector<int>& numbers,

@@ -23,6 +23,17 @@ bool SearchStoreEntries(const std::string& folder, const std::string& pattern,
 bool ListStoreEntries(const std::string& folder, const std::string& pattern,
                       std::vector<platform::FolderEntry>& entries, CRecoverLog& log, int cam);
 
+// Every entry of `folder`, names beginning with "." included, for a caller
+// that takes several kinds of names from one listing (PickStoreEntries): a
+// symbolic link in the place of `folder` is not followed; false, logged
+// ({3030}), as ListStoreEntries.
+bool ListAllStoreEntries(const std::string& folder, std::vector<platform::FolderEntry>& all, CRecoverLog& log,
+                         int cam);
+// The entries of `all` (ListAllStoreEntries) that ListStoreEntries gives for
+// `pattern`, in the same order, moved out of `all`.
+void PickStoreEntries(std::vector<platform::FolderEntry>& all, const std::string& pattern,
+                      std::vector<platform::FolderEntry>& entries);
+
 // The numbered folders of `folder` (the cameras of a day, the hours of a
 // camera) in ascending order as GetNumericFolderList gives them, but only
 // real folders: a link or any other entry with such a name is logged

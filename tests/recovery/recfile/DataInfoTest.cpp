@@ -135,6 +135,13 @@ TEST_F(DataInfo, SingleEntryCoversOneSecondWhateverTheBounds) {
       {0, {}, Text(v0), Text(v0), "1"},
       // Audio widens the range even outside the bounds.
       {4, {T(10, 14, 59, 0), T(10, 15, 22, 0)}, Text(T(10, 14, 59, 0)), Text(T(10, 15, 22, 0)), "5"},
+      // A damaged entry in the year 10001 writes its year as 0001: the texts
+      // decide, not the times.
+      {4,
+       {T(10, 15, 22, 0), MakeFileTime(10001, 1, 5, 10, 15, 22, 0)},
+       "00010105101522000",
+       Text(T(10, 15, 22, 0)),
+       "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extraFrames);

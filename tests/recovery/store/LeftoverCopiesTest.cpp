@@ -85,6 +85,10 @@ TEST(LeftoverCopies, HourScanRemovesTheHiddenResultOfAKilledUniteOrRepair) {
   CRecoverLog log;
   std::vector<_struct_cnt_info> rows;
   ASSERT_EQ(GetRecordedList(save, kDay, 1, rows, log), 0);
+  // The same listing gives the hour's one recording, no copy or hidden name.
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].minute, 5);
+  EXPECT_EQ(rows[0].hour, 7);
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(hour), expected);

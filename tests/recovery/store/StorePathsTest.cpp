@@ -26,6 +26,9 @@ TEST(StorePaths, MakeStorePathStopsAtTheFirstAbsentLevel) {
       {20240105, 3, 7, 5, "1234", "/rec/tav_20240105/00003/07/05_1234.tav"},
       {20240105, 3, 7, 5, "", "/rec/tav_20240105/00003/07"},
       {20240105, 3, 7, -1, "1234", "/rec/tav_20240105/00003/07"},
+      // Padded to the width, never cut to it.
+      {123, 0, 0, 0, "1", "/rec/tav_00000123/00000/00/00_1.tav"},
+      {123456789, 123456, 123, 60, "1", "/rec/tav_123456789/123456/123/60_1.tav"},
   };
   if (platform::kPathStyle == platform::PathStyle::Windows)
     GTEST_SKIP() << "POSIX paths; StorePathsWin32Test holds the Windows form";
