@@ -25,14 +25,14 @@ class CTavReadAhead {
  public:
   // Reads in flight at most, enough to keep an SSD or a small RAID busy (a
   // cold day's reads take about a third less time with 8 than with 4, and
-  // hardly less with 16: bench/README.md). One reader starts with the
+  // about an eighth less again with 16: bench/README.md). One reader starts with the
   // read-ahead, another each time the scan has to wait for a file while
   // there is more to read, so a warm disk, or a camera of a few files, keeps
   // to one or two threads.
-  static constexpr int kReaders = 8;
+  static constexpr int kReaders = 16;
   // Regions held at most (read, or being read), whatever the number of
   // files: at most 64 KiB each, mostly 4 KiB.
-  static constexpr size_t kWindow = 32;
+  static constexpr size_t kWindow = 64;
 
   // Starts reading `paths`, in this order, the order the scan asks for them;
   // for the files `firstPictureWanted` marks (the first of a recording, whose
