@@ -56,7 +56,7 @@ void WriteItem(TemplateWriter& writer, const DialogItemTemplate& item, uint32_t 
 // The shell's "open" verb with the dialog as owner window, no parameters,
 // the current folder and a normal window; the shell's result.
 int OpenWithShell(HWND owner, const std::string& path) {
-  const HINSTANCE result =
+  HINSTANCE result =
       ShellExecuteW(owner, L"open", platform::win32::Widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return static_cast<int>(reinterpret_cast<intptr_t>(result));
 }
@@ -201,7 +201,7 @@ HWND CreateAutorunWindow(HINSTANCE instance, AutorunLanguage language, ShellOpen
   auto state = std::make_unique<DialogState>(language, std::move(open), std::move(showMessage), false);
   HWND dialog = CreateDialogIndirectParamW(instance, reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), nullptr,
                                            AutorunDialogProc, reinterpret_cast<LPARAM>(state.get()));
-  if (dialog != nullptr) state.release();  // the window frees it
+  if (dialog != nullptr) (void)state.release();  // the window frees it
   return dialog;
 }
 

@@ -21,7 +21,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   };
   environment.writeLine = [](const std::string& line) {
     std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
+    (void)std::fflush(stdout);  // standard output is the only place that could say it failed
   };
   return corestop::RunCoreStop(environment);
 }

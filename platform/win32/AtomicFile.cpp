@@ -10,7 +10,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   contents.clear();
   win32::UniqueHandle file = win32::OpenRegularFileForReading(path);
   if (!file.valid()) return false;
-  std::vector<char> chunk(64 * 1024);
+  std::vector<char> chunk(size_t{64} * 1024);
   for (;;) {
     const long long n = win32::ReadSome(file.get(), chunk.data(), chunk.size());
     if (n < 0) return false;

@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 bool CopyContent(HANDLE from, HANDLE to) {
-  std::vector<char> buffer(64 * 1024);
+  std::vector<char> buffer(size_t{64} * 1024);
   for (;;) {
     const long long n = win32::ReadSome(from, buffer.data(), buffer.size());
     if (n < 0) return false;

@@ -60,7 +60,7 @@ bool IsWriteRefusal(DWORD error) {
 bool WholeFileLock::Acquire(int fd, const LockRetry& retry) {
   Release();
   if (fd < 0) return false;
-  const HANDLE file = HandleOf(fd);
+  HANDLE file = HandleOf(fd);
   if (file == INVALID_HANDLE_VALUE) return false;
   for (int attempt = 0; attempt < retry.attempts; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(retry.interval);

@@ -9,6 +9,9 @@ namespace {
 // thread, which lives as long as the run.
 class ExecutionStateRequest : public SleepInhibitor {
  public:
+  ExecutionStateRequest() = default;
+  ExecutionStateRequest(const ExecutionStateRequest&) = delete;
+  ExecutionStateRequest& operator=(const ExecutionStateRequest&) = delete;
   ~ExecutionStateRequest() override { SetThreadExecutionState(ES_CONTINUOUS); }
 };
 

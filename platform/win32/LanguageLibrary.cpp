@@ -24,6 +24,9 @@ constexpr uint32_t kMaxResourceId = 0xFFFF;
 struct LanguageLibrary::Module {
   HMODULE handle = nullptr;
   std::string path;
+  Module() = default;
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
   ~Module() {
     if (handle != nullptr) FreeLibrary(handle);
   }

@@ -128,7 +128,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     state->changed.notify_all();
     return DefWindowProcW(window, message, wParam, lParam);
   }
-  bool destroying;
+  bool destroying = false;
   {
     std::lock_guard<std::mutex> guard(state->lock);
     destroying = state->destroying;
@@ -161,6 +161,7 @@ bool IsSynthesized(UINT message) { return message == WM_PAINT || message == WM_T
 
 // The window's thread: creates the window, then runs its message loop until
 // the owner asks for the window to go.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the thread keeps its own share of the state
 void RunWindow(std::shared_ptr<WindowState> state) {
   HWND window = nullptr;
   if (RegisterWindowClass(state->windowClass)) {
@@ -313,7 +314,7 @@ WindowEndpoint::~WindowEndpoint() {
   }
   // Senders whose messages nobody took are let go with 0.
   for (const WindowState::Incoming& incoming : unread) AnswerWithZero(incoming.pending);
-  bool answerOutstanding;
+  bool answerOutstanding = false;
   {
     std::lock_guard<std::mutex> guard(state.lock);
     answerOutstanding = state.replyPending;

@@ -10,7 +10,7 @@ namespace platform {
 
 // The shell's own result, which ShellOpen.h's values mirror.
 int ShellOpen(const std::string& path) {
-  const HINSTANCE result =
+  HINSTANCE result =
       ShellExecuteW(nullptr, L"open", win32::Widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return static_cast<int>(reinterpret_cast<intptr_t>(result));
 }

@@ -26,7 +26,7 @@ std::string BuildPath(const std::string& unixPath) {
 std::string ToolLibrary(const std::string& name) { return BuildPath(RB_TOOL_DIR) + "\\" + name; }
 
 uint32_t Pixel(const LangImage& image, int x, int y) {
-  const uint8_t* p = &image.rgba[static_cast<size_t>((y * image.width + x) * 4)];
+  const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 

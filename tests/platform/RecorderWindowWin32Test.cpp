@@ -12,8 +12,6 @@
 #include "tests/support/win32/FakeRecorder.h"
 
 using namespace platform;
-using testsupport::ChildProcess;
-using testsupport::ReadFile;
 
 namespace {
 

@@ -41,8 +41,8 @@ int ReportHandle() {
   bool inherited = GetHandleInformation(handle, &flags) && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
   FILE* out = _wfopen(platform::win32::Widen(record).c_str(), L"w");
   if (out == nullptr) return 6;
-  std::fputs(inherited ? "inherited" : "not inherited", out);
-  std::fclose(out);
+  const bool written = std::fputs(inherited ? "inherited" : "not inherited", out) >= 0;
+  if (std::fclose(out) != 0 || !written) return 7;
   return 0;
 }
 

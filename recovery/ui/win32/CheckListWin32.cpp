@@ -83,7 +83,7 @@ void CCheckListWin32::Attach(HWND list, CCheckListModel& model, const platform::
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     column.fmt = kColumns[c].format;
-    column.cx = MulDiv(kColumns[c].width, GetDpiForWindow(list), 96);
+    column.cx = MulDiv(kColumns[c].width, static_cast<int>(GetDpiForWindow(list)), 96);
     column.pszText = heading.data();
     ListView_InsertColumn(list, c, &column);
   }
@@ -166,7 +166,9 @@ bool CCheckListWin32::OnNotify(const NMHDR& header, LRESULT& result) {
 
 LRESULT CCheckListWin32::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
   switch (draw.nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    // The two answers share one value in Win32 but ask for different things.
+    case CDDS_PREPAINT:  // NOLINT(bugprone-branch-clone)
+      return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_SUBITEM | CDDS_ITEMPREPAINT: {
       const int row = static_cast<int>(draw.nmcd.dwItemSpec);

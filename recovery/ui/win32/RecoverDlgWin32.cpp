@@ -51,7 +51,7 @@ BOOL CALLBACK DisableChild(HWND child, LPARAM) {
 CRecoverDlgWin32::CRecoverDlgWin32(const platform::LanguageLibrary& library, CCheckListModel& days,
                                    RecoverDlgWin32Events events)
     : m_library(library), m_days(days), m_events(std::move(events)) {
-  const HINSTANCE module = ResourceModule(library);
+  HINSTANCE module = ResourceModule(library);
   m_hIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
   m_hSmallIcon =
