@@ -17,15 +17,6 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD limitMs = 20000) {
-  for (DWORD waited = 0; waited < limitMs; waited += 20) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return condition();
-}
-
 std::wstring ClassOf(HWND window) {
   wchar_t name[256] = {};
   return GetClassNameW(window, name, 256) > 0 ? name : L"";
@@ -96,7 +87,7 @@ TEST(RecorderWindowWin32Test, PostedDestroyDoesNotWaitForTheRecorder) {
   ASSERT_TRUE(core);
   EXPECT_EQ(PostWindowMessage(*core, kWmDestroy, 0, 0), kWindowOk);
   EXPECT_FALSE(Has(recorder.Record(), "closed"));
-  EXPECT_TRUE(WaitUntil([&] { return Has(recorder.Record(), "closed"); }));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return Has(recorder.Record(), "closed"); }));
   EXPECT_TRUE(Has(recorder.Record(), "message=2 wparam=0 lparam=0 posted"));
   EXPECT_EQ(recorder.Process().WaitForExit(), 0);
 }
